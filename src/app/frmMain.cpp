@@ -1,0 +1,309 @@
+#include "frmMain.h"
+
+#include "Archivio.h"
+#include "Database.h"
+#include "Dialogs.h"
+#include "Error.h"
+#include "Files.h"
+#include "JOL2000_Main.h"
+#include "Pictures.h"
+#include "Vb.h"
+#include "WindowHooks.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+
+using namespace JOL2000_Main;
+
+namespace {
+frmMain *g_form = nullptr;
+
+// Twips to pixels.
+constexpr int px(int twips) { return twips / 15; }
+} // namespace
+
+frmMain *frmMain::instance()
+{
+    if (!g_form) {
+        g_form = new frmMain;
+        g_form->Form_Load();
+    }
+    return g_form;
+}
+
+frmMain *frmMain::loaded() { return g_form; }
+
+void frmMain::unload()
+{
+    if (!g_form)
+        return;
+    frmMain *f = g_form;
+    g_form = nullptr;
+    unloadForm(f);
+}
+
+frmMain::frmMain() : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("JOL-2010"));
+    setFixedSize(px(9480), px(6945));
+    setStyleSheet(QStringLiteral("frmMain { background: #ECECEC; }"));
+
+    picBanner = new QWidget(this);
+    picBanner->setObjectName(QStringLiteral("picBanner"));
+    picBanner->setGeometry(px(105), px(60), px(9255), px(4365));
+    auto *banner = new QLabel(picBanner);
+    banner->setObjectName(QStringLiteral("imgBanner"));
+    banner->setGeometry(0, 0, picBanner->width(), picBanner->height());
+    banner->setPixmap(pictures::banner(picBanner->size()));
+
+    lbEdizione = new QLabel(QStringLiteral("EDIZIONE 2010"), picBanner);
+    lbEdizione->setObjectName(QStringLiteral("lbEdizione"));
+    QFont vf(QStringLiteral("Verdana"));
+    vf.setPointSizeF(14.25);
+    lbEdizione->setFont(vf);
+    lbEdizione->setAlignment(Qt::AlignCenter);
+    lbEdizione->setStyleSheet(QStringLiteral("color: #000080; background: #E0E0E0; border: 1px solid #B0B0B0;"));
+    lbEdizione->setGeometry(picBanner->width() - 200 - 12, picBanner->height() - 36 - 12, 200, 36);
+
+    fraPulsanti = new QFrame(this);
+    fraPulsanti->setObjectName(QStringLiteral("fraPulsanti"));
+    fraPulsanti->setFrameShape(QFrame::StyledPanel);
+    fraPulsanti->setGeometry(px(105), px(4470), px(9255), height() - px(4470) - px(60));
+
+    cbNuovo = makeButton(QStringLiteral("cbNuovo"), QStringLiteral("Nuovo Archivio"), 0, 0, pictures::Nuovo);
+    cbApri = makeButton(QStringLiteral("cbApri"), QStringLiteral("  Apri   Archivio"), 0, 1, pictures::Apri);
+    cbSomma = makeButton(QStringLiteral("cbSomma"), QStringLiteral("Somma Archivi"), 0, 2, pictures::Somma);
+    cbQ40 = makeButton(QStringLiteral("cbQ40"), QStringLiteral("  Modello  Q.40"), 0, 3, pictures::Modello);
+    cbImporta = makeButton(QStringLiteral("cbImporta"), QStringLiteral("Importa Q40"), 1, 0, pictures::Importa);
+    cbEsportaWek = makeButton(QStringLiteral("cbEsportaWek"), QStringLiteral("Questionario WEK"), 1, 1, pictures::Wek);
+    cbEsportaOmbur = makeButton(QStringLiteral("cbEsportaOmbur"), QStringLiteral("Esport per OMBUR"), 1, 2, pictures::Ombur);
+    cbUscita = makeButton(QStringLiteral("cbUscita"), QStringLiteral("Uscita"), 1, 3, pictures::Uscita);
+    cbListeQ40 = makeButton(QStringLiteral("cbListeQ40"), QStringLiteral("Elenchi Mod. Q40"), 1, 3, pictures::Elenchi);
+    // cbUscita lies beneath cbListeQ40: out of the mouse's reach, still in the keyboard order.
+    cbUscita->lower();
+
+    QWidget::setTabOrder(cbApri, cbEsportaOmbur);
+    QWidget::setTabOrder(cbEsportaOmbur, cbListeQ40);
+    QWidget::setTabOrder(cbListeQ40, cbSomma);
+    QWidget::setTabOrder(cbSomma, cbEsportaWek);
+    QWidget::setTabOrder(cbEsportaWek, cbNuovo);
+    QWidget::setTabOrder(cbNuovo, cbUscita);
+    QWidget::setTabOrder(cbUscita, cbQ40);
+    QWidget::setTabOrder(cbQ40, cbImporta);
+
+    connect(cbNuovo, &QPushButton::clicked, this, &frmMain::cbNuovo_Click);
+    connect(cbApri, &QPushButton::clicked, this, &frmMain::cbApri_Click);
+    connect(cbSomma, &QPushButton::clicked, this, &frmMain::cbSomma_Click);
+    connect(cbQ40, &QPushButton::clicked, this, &frmMain::cbQ40_Click);
+    connect(cbImporta, &QPushButton::clicked, this, &frmMain::cbImporta_Click);
+    connect(cbEsportaWek, &QPushButton::clicked, this, &frmMain::cbEsportaWek_Click);
+    connect(cbEsportaOmbur, &QPushButton::clicked, this, &frmMain::cbEsportaOmbur_Click);
+    connect(cbListeQ40, &QPushButton::clicked, this, &frmMain::cbListeQ40_Click);
+    connect(cbUscita, &QPushButton::clicked, this, &frmMain::cbUscita_Click);
+}
+
+frmMain::~frmMain()
+{
+    if (g_form == this)
+        g_form = nullptr;
+}
+
+QPushButton *frmMain::makeButton(const QString &name, const QString &caption, int row, int col, int kind)
+{
+    auto *b = new QPushButton(caption, fraPulsanti);
+    b->setObjectName(name);
+    const int w = px(2300), h = px(1150);
+    const int gapX = (fraPulsanti->width() - 4 * w) / 5;
+    const int gapY = (fraPulsanti->height() - 2 * h) / 3;
+    b->setGeometry(gapX + col * (w + gapX), gapY + row * (h + gapY), w, h);
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setStyleHint(QFont::SansSerif);
+    f.setPointSize(12);
+    f.setBold(true);
+    b->setFont(f);
+    b->setIcon(pictures::button(static_cast<pictures::Kind>(kind)));
+    b->setIconSize(QSize(32, 32));
+    // Graphical style: the picture above the caption, on light grey.
+    b->setStyleSheet(QStringLiteral(
+        "QPushButton { background: #E0E0E0; border: 1px solid #8A8A8A; border-radius: 3px; "
+        "padding-top: 2px; text-align: center; }"
+        "QPushButton:hover { background: #EAEAEA; }"
+        "QPushButton:pressed { background: #D0D0D0; }"
+        "QPushButton:focus { border: 2px solid #000080; }"
+        "QPushButton:disabled { color: #9A9A9A; }"));
+    return b;
+}
+
+bool frmMain::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        Form_Activate();
+    return QWidget::event(e);
+}
+
+void frmMain::Form_Load()
+{
+    CentraForm(this);
+    if (NomeArchivio.isEmpty())
+        abilitaArchivio(false);
+    ui::setArrow();
+}
+
+void frmMain::Form_Activate()
+{
+    const QString caption = NomeArchivio.isEmpty() ? QStringLiteral("JOL-2010.01") : mainCaption();
+    if (windowTitle() != caption)
+        setWindowTitle(caption);
+    cbEsportaOmbur->setText(QStringLiteral("Esport per OMBUR"));
+    ui::setArrow();
+}
+
+void frmMain::abilitaArchivio(bool on)
+{
+    cbQ40->setEnabled(on);
+    cbEsportaOmbur->setEnabled(on);
+    cbEsportaWek->setEnabled(on);
+    cbListeQ40->setEnabled(on);
+}
+
+void frmMain::cbNuovo_Click()
+{
+    const QString nome = ui::inputBox(QStringLiteral("INSERIRE IL NOME DELL'ARCHIVIO DA CREARE"),
+                                      QStringLiteral("JOL-2010"), QString());
+    if (nome.isEmpty())
+        return;
+    // "/" separates folders here as "\" does elsewhere: both are refused.
+    if (nome.contains(QLatin1Char('\\')) || nome.contains(QLatin1Char(' ')) || nome.contains(QLatin1Char('/'))) {
+        ui::msgBox(QStringLiteral("IL NOME PUO' CONTENERE SOLO CARATTERI ALFABETICI"), ui::Buttons::Ok,
+                   ui::Icon::Critical, QStringLiteral("JOL-2010"));
+        return;
+    }
+    const QString anno = ui::inputBox(QStringLiteral("INSERIRE ANNO DI RIFERIMENTO \r\n\r\nDEI MODELLI Q.40"),
+                                      QStringLiteral("JOL-2010"),
+                                      QString::number(QDate::currentDate().year()));
+    if (anno.isEmpty())
+        return;
+    const double year = vb::Val(anno);
+    if (year < 2010 || year > 2012) {
+        ui::msgBox(QStringLiteral("ANNO DI RIFERIMENTO ERRATO"), ui::Buttons::Ok, ui::Icon::Critical,
+                   QStringLiteral("JOL-2010"));
+        return;
+    }
+    ui::setHourglass();
+    try {
+        archivio::ensureDatiFolder();
+        const QString path = archivio::pathOf(nome);
+        if (files::FileExists(path) || QFileInfo::exists(path)) {
+            ui::msgBox(QStringLiteral("Esiste già un file di dati con quel nome"), ui::Buttons::Ok,
+                       ui::Icon::None, QStringLiteral("JOL-2010"));
+            ui::setArrow();
+            return;
+        }
+        archivio::createFromTemplate(path, anno, QStringLiteral("Generico"));
+        NomeArchivio = nome;
+        AnnoArchivio = anno;
+        ConnArchivio = vb::connString(path);
+        NumRecord = 0;
+        setWindowTitle(mainCaption());
+        abilitaArchivio(true);
+        ui::setArrow();
+    } catch (const RuntimeError &e) {
+        ui::setArrow();
+        ui::showError(e.description());
+    }
+}
+
+void frmMain::cbApri_Click()
+{
+    ui::FileRequest req;
+    req.defaultExt = QStringLiteral(".Q40");
+    req.title = QStringLiteral("JOL-") + QLatin1String(kVersion) + QStringLiteral("  -  Apri Archivio");
+    req.filter = QStringLiteral("Modelli Q.40 (*.Q40)|*.Q40");
+    req.initialFolder = datiFolder() + QLatin1Char('/');
+    QString chosen;
+    try {
+        chosen = ui::dialogs().openFile(req);
+    } catch (const RuntimeError &e) {
+        ui::showError(e.description());
+        return;
+    }
+    if (chosen.isEmpty())
+        return;
+    ui::setHourglass();
+    try {
+        const QFileInfo fi(chosen);
+        // The open archive is always reached in "Dati": a file elsewhere is refused.
+        if (QFileInfo(fi.absolutePath()).canonicalFilePath() != QFileInfo(datiFolder()).canonicalFilePath())
+            throw RuntimeError(QStringLiteral("L'archivio deve trovarsi nella cartella Dati del programma:\r\n%1")
+                                   .arg(datiFolder()));
+        const QString fileName = fi.fileName();
+        const QString nome = fileName.left(fileName.size() - 4);
+        const QString anno = archivio::readAnnoRil(chosen);
+        const QString version = db::archiveVersion(chosen);
+        if (version != QStringLiteral("JOL-") + QLatin1String(kVersion)) {
+            ui::msgBox(QStringLiteral(" L'ARCHIVIO CHE SI STA APRENDO E' STATO CREATO CON: \r\n\r\n") +
+                           archivio::versionLine(version) +
+                           QStringLiteral("\r\n\r\n USARE LA VERSIONE APPROPRIATA PER APRIRLO "),
+                       ui::Buttons::Ok, ui::Icon::Critical);
+            ui::setArrow();
+            return;
+        }
+        const QString path = archivio::pathOf(nome);
+        // The chosen file is checked writable before anything is moved.
+        {
+            db::Connection probe(chosen);
+            probe.begin();
+            probe.exec(QStringLiteral("UPDATE tabInfo SET AnnoRil = AnnoRil WHERE 0"));
+            probe.exec(QStringLiteral("PRAGMA user_version = 0"));
+            probe.rollback();
+        }
+        archivio::compactInPlace(path, [] { QCoreApplication::processEvents(); });
+        const QString annoDopo = archivio::readAnnoRil(path);
+        const int count = archivio::countRecords(path);
+        NomeArchivio = nome;
+        ConnArchivio = vb::connString(path);
+        AnnoArchivio = annoDopo;
+        NumRecord = count;
+        setWindowTitle(mainCaption());
+        abilitaArchivio(true);
+        ui::setArrow();
+        QCoreApplication::processEvents();
+    } catch (const RuntimeError &e) {
+        ui::setArrow();
+        ui::showError(e.description());
+    }
+}
+
+void frmMain::cbSomma_Click() { hooks::run(hooks::showSomma); }
+
+void frmMain::cbQ40_Click()
+{
+    ui::setHourglass();
+    hooks::run(hooks::showQ40);
+}
+
+void frmMain::cbImporta_Click() { hooks::run(hooks::importa); }
+
+void frmMain::cbEsportaWek_Click() { hooks::run(hooks::showWekPar); }
+
+void frmMain::cbEsportaOmbur_Click()
+{
+    FileEsportazione = files::inProgram(QStringLiteral("Ombur/")) + NomeArchivio + QStringLiteral(".txt");
+    hooks::run(hooks::showOmburExp);
+}
+
+void frmMain::cbListeQ40_Click()
+{
+    ui::setHourglass();
+    hooks::run(hooks::showLista);
+}
+
+void frmMain::cbUscita_Click() { QApplication::exit(0); }

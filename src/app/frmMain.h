@@ -1,0 +1,54 @@
+#pragma once
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+
+// The main window: a banner and eight large buttons that open every operation.
+// Loaded on first use, unloaded by the windows that take its place, and
+// loaded anew (running its load rule again) when shown after that.
+class frmMain : public QWidget
+{
+    Q_OBJECT
+public:
+    static frmMain *instance(); // loads the window when it is not loaded
+    static frmMain *loaded();   // the loaded window, or nullptr
+    static void unload();
+
+    QWidget *picBanner;
+    QLabel *lbEdizione;
+    QFrame *fraPulsanti;
+    QPushButton *cbNuovo;
+    QPushButton *cbApri;
+    QPushButton *cbSomma;
+    QPushButton *cbQ40;
+    QPushButton *cbImporta;
+    QPushButton *cbEsportaWek;
+    QPushButton *cbEsportaOmbur;
+    QPushButton *cbListeQ40;
+    QPushButton *cbUscita;
+
+    // Enables the four buttons that need an open archive.
+    void abilitaArchivio(bool on);
+
+    void cbNuovo_Click();
+    void cbApri_Click();
+    void cbSomma_Click();
+    void cbQ40_Click();
+    void cbImporta_Click();
+    void cbEsportaWek_Click();
+    void cbEsportaOmbur_Click();
+    void cbListeQ40_Click();
+    void cbUscita_Click();
+
+protected:
+    bool event(QEvent *e) override;
+
+private:
+    frmMain();
+    ~frmMain() override;
+    void Form_Load();
+    void Form_Activate();
+    QPushButton *makeButton(const QString &name, const QString &caption, int row, int col, int kind);
+};
