@@ -10,7 +10,6 @@ inline std::function<void()> showQ40;          // frmQ40, Chiamante already "1"
 inline std::function<void()> showWekPar;       // FrmWekPar
 inline std::function<void()> showOmburExp;     // frmOmburExp
 inline std::function<void()> showLista;        // frmLista
-inline std::function<void()> importa;          // the import of a record file
 
 inline void run(const std::function<void()> &h)
 {

@@ -290,8 +290,6 @@ void frmMain::cbQ40_Click()
     hooks::run(hooks::showQ40);
 }
 
-void frmMain::cbImporta_Click() { hooks::run(hooks::importa); }
-
 void frmMain::cbEsportaWek_Click() { hooks::run(hooks::showWekPar); }
 
 void frmMain::cbEsportaOmbur_Click()

@@ -42,6 +42,11 @@ public:
     void cbListeQ40_Click();
     void cbUscita_Click();
 
+    // Checks one value of an import line against entry NumCampo of CampiImport;
+    // "" when it is acceptable, else the text that the import log records.
+    // (frmMain_import.cpp)
+    QString CheckCampo(qint16 &NumCampo, QString &Valore);
+
 protected:
     bool event(QEvent *e) override;
 
