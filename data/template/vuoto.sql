@@ -51,18 +51,19 @@ CREATE TABLE tabModQ40 (
 
 CREATE INDEX idxSchede ON tabModQ40 (NomeFile, NumScheda);
 
--- Complete records with the computed province and date columns; its text is
--- rewritten at run time by the record list and the questionnaire.
+-- Complete records with the computed province and date columns (an empty or
+-- missing date part reads '99'); its text is rewritten at run time by the
+-- record list and the questionnaire.
 CREATE VIEW qrySchedeQ40 AS
 SELECT tabModQ40.*,
        iif(substr(CodPrvNasc, 1, 3) = '000', Val(substr(CodPrvNasc, -3)), Val(substr(CodPrvNasc, 1, 3))) AS CPNasc,
        iif(substr(CodPrvRes, 1, 3) = '000', Val(substr(CodPrvRes, -3)), Val(substr(CodPrvRes, 1, 3))) AS CPRES,
-       iif(GCer = '', '99', GCer) AS ggCer,
-       iif(MCer = '', '99', MCer) AS mmCer,
-       iif(ACer = '', '99', ACer) AS aaCer,
-       iif(GNasc = '', '99', GNasc) AS ggNasc,
-       iif(MNasc = '', '99', MNasc) AS mmNasc,
-       iif(ANasc = '', '99', ANasc) AS aaNasc
+       iif(coalesce(GCer, '') = '', '99', GCer) AS ggCer,
+       iif(coalesce(MCer, '') = '', '99', MCer) AS mmCer,
+       iif(coalesce(ACer, '') = '', '99', ACer) AS aaCer,
+       iif(coalesce(GNasc, '') = '', '99', GNasc) AS ggNasc,
+       iif(coalesce(MNasc, '') = '', '99', MNasc) AS mmNasc,
+       iif(coalesce(ANasc, '') = '', '99', ANasc) AS aaNasc
 FROM tabModQ40
 WHERE tabModQ40.DatiOK <> 0
 ORDER BY tabModQ40.NomeFile, tabModQ40.NumScheda;

@@ -1,0 +1,243 @@
+#include "Database.h"
+#include "Error.h"
+#include "TestProgram.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtTest/QTest>
+
+namespace {
+
+// An archive-like file with `cols` columns in tabModQ40 and a tabInfo of 3 or 4 columns.
+void makeLayout(const QString &path, int cols, int infoCols, const QString &versione)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly); // an empty file is an empty SQLite database
+    f.close();
+    db::Connection c(path);
+    QStringList defs;
+    for (int i = 0; i < cols; ++i)
+        defs << QStringLiteral("c%1 TEXT").arg(i);
+    c.exec(QStringLiteral("CREATE TABLE tabModQ40 (%1)").arg(defs.join(QLatin1Char(','))));
+    if (infoCols == 3) {
+        c.exec(QStringLiteral("CREATE TABLE tabInfo (AnnoRil TEXT, Operatore TEXT, DataCrea TEXT)"));
+        c.exec(QStringLiteral("INSERT INTO tabInfo VALUES ('2007', 'x', 'y')"));
+    } else {
+        c.exec(QStringLiteral("CREATE TABLE tabInfo (AnnoRil TEXT, Operatore TEXT, DataCrea TEXT, Versione TEXT)"));
+        c.exec(QStringLiteral("INSERT INTO tabInfo VALUES ('2007', 'x', 'y', ?)"), {versione});
+    }
+}
+
+QString errorOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const RuntimeError &e) {
+        return e.description();
+    }
+    return QString();
+}
+
+} // namespace
+
+class tst_database : public QObject
+{
+    Q_OBJECT
+private slots:
+    void version_data()
+    {
+        QTest::addColumn<int>("cols");
+        QTest::addColumn<int>("infoCols");
+        QTest::addColumn<QString>("versione");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("37") << 37 << 3 << "" << "JOL-2000";
+        QTest::newRow("38") << 38 << 3 << "" << "JOL-2004";
+        QTest::newRow("39, 3-column info") << 39 << 3 << "" << "JOL-2007.01";
+        QTest::newRow("39, 4-column info") << 39 << 4 << "2007.03" << "JOL-2007.03";
+        QTest::newRow("40") << 40 << 4 << "2009.01" << "JOL-2009.01";
+        QTest::newRow("41") << 41 << 4 << "2010.01" << "";
+    }
+    void version()
+    {
+        QFETCH(int, cols);
+        QFETCH(int, infoCols);
+        QFETCH(QString, versione);
+        QFETCH(QString, expected);
+        TestProgram prog;
+        const QString path = prog.file(QStringLiteral("a.Q40"));
+        makeLayout(path, cols, infoCols, versione);
+        QCOMPARE(db::archiveVersion(path), expected);
+    }
+
+    void templateIsCurrentVersion()
+    {
+        TestProgram prog;
+        const QString path = prog.file(QStringLiteral("n.Q40"));
+        makeArchive(path);
+        db::Connection c(path);
+        QCOMPARE(c.columnCount(QStringLiteral("tabModQ40")), 40);
+        QCOMPARE(c.columnCount(QStringLiteral("tabInfo")), 4);
+        const QStringList names = c.columnNames(QStringLiteral("tabModQ40"));
+        QCOMPARE(names.value(0), QStringLiteral("NomeFile"));
+        QCOMPARE(names.value(38), QStringLiteral("DatiOK"));
+        QCOMPARE(names.value(39), QStringLiteral("MalfFet"));
+        QCOMPARE(db::archiveVersion(path), QStringLiteral("JOL-2010.01"));
+    }
+
+    void badFiles()
+    {
+        TestProgram prog;
+        const QString text = prog.file(QStringLiteral("text.Q40"));
+        {
+            QFile f(text);
+            f.open(QIODevice::WriteOnly);
+            f.write("NomeFile;NumScheda\r\nnot a database at all, just some text\r\n");
+        }
+        QVERIFY(errorOf([&] { db::archiveVersion(text); }).contains(QStringLiteral("non è un archivio")));
+
+        const QString noInfo = prog.file(QStringLiteral("noinfo.Q40"));
+        QFile(noInfo).open(QIODevice::WriteOnly);
+        execSql(noInfo, QStringLiteral("CREATE TABLE tabModQ40 (a TEXT)"));
+        QVERIFY(errorOf([&] { db::archiveVersion(noInfo); }).contains(QStringLiteral("tabInfo")));
+
+        const QString noRow = prog.file(QStringLiteral("norow.Q40"));
+        QFile::copy(prog.file(QStringLiteral("vuoto.dat")), noRow);
+        QVERIFY(errorOf([&] { db::archiveVersion(noRow); }).contains(QStringLiteral("tabInfo")));
+
+        // Opening never creates a missing file.
+        const QString missing = prog.file(QStringLiteral("missing.Q40"));
+        QVERIFY(!errorOf([&] { db::Connection c(missing); }).isEmpty());
+        QVERIFY(!QFile::exists(missing));
+    }
+
+    void computedColumns()
+    {
+        TestProgram prog;
+        const QString path = prog.file(QStringLiteral("a.Q40"));
+        makeArchive(path);
+        db::Connection c(path);
+        const QString ins = QStringLiteral(
+            "INSERT INTO tabModQ40 (NomeFile, NumScheda, CodPrvNasc, CodPrvRes, GNasc, ANasc, GCer, DatiOK) "
+            "VALUES ('a', ?, ?, ?, ?, ?, '', ?)");
+        c.exec(ins, {QStringLiteral("000001"), QStringLiteral("000250"), QStringLiteral("058091"),
+                     QString(), QStringLiteral("9999"), 1});
+        c.exec(ins, {QStringLiteral("000002"), QStringLiteral("888888"), QStringLiteral("000888"),
+                     QStringLiteral("7"), QStringLiteral("1980"), 1});
+        c.exec(ins, {QStringLiteral("000003"), QStringLiteral("001001"), QStringLiteral("001001"),
+                     QStringLiteral("7"), QStringLiteral("1980"), 0});
+        QSqlQuery q = c.exec(QStringLiteral("SELECT NumScheda, CPNasc, CPRES, ggNasc, aaNasc, ggCer FROM qrySchedeQ40"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(1).toInt(), 250);
+        QCOMPARE(q.value(2).toInt(), 58);
+        QCOMPARE(q.value(3).toString(), QStringLiteral("99"));
+        QCOMPARE(q.value(4).toString(), QStringLiteral("9999"));
+        QCOMPARE(q.value(5).toString(), QStringLiteral("99"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(1).toInt(), 888);
+        QCOMPARE(q.value(2).toInt(), 888);
+        QCOMPARE(q.value(3).toString(), QStringLiteral("7"));
+        QVERIFY(!q.next()); // incomplete records are not in the stored selection
+    }
+
+    void storedQuerySql()
+    {
+        TestProgram prog;
+        const QString path = prog.file(QStringLiteral("a.Q40"));
+        makeArchive(path);
+        {
+            db::Connection c(path);
+            QVERIFY(c.querySql(QStringLiteral("qrySchedeQ40")).startsWith(QStringLiteral("SELECT tabModQ40.*")));
+            c.setQuerySql(QStringLiteral("qrySchedeQ40"),
+                          QStringLiteral("SELECT tabModQ40.* FROM tabModQ40 WHERE DatiOK = 0"));
+            // A broken text leaves the stored query as it was.
+            bool threw = false;
+            try {
+                c.setQuerySql(QStringLiteral("qrySchedeQ40"), QStringLiteral("SELECT FROM WHERE"));
+            } catch (const RuntimeError &) {
+                threw = true;
+            }
+            QVERIFY(threw);
+        }
+        db::Connection again(path);
+        QCOMPARE(again.querySql(QStringLiteral("qrySchedeQ40")),
+                 QStringLiteral("SELECT tabModQ40.* FROM tabModQ40 WHERE DatiOK = 0"));
+    }
+
+    void referenceQueries()
+    {
+        TestProgram prog;
+        const QString path = prog.file(QStringLiteral("a.Q40"));
+        makeArchive(path);
+        db::Connection c(path, db::Connection::Archive);
+        for (const char *v : {"qryIstituti", "qryProvince", "qryASL", "qryComuni", "qryCodContinenti"})
+            QVERIFY2(c.scalar(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(v))).toInt() > 0, v);
+        // Rome by its historical province number, with its name.
+        QSqlQuery p = c.exec(QStringLiteral("SELECT CodRegione, Comune FROM qryProvince WHERE CodProvincia = 58"));
+        QVERIFY(p.next());
+        QCOMPARE(p.value(0).toInt(), 120);
+        QVERIFY(p.value(1).toString().startsWith(QStringLiteral("Roma")));
+        // Italian nationality is continent group 0.
+        QCOMPARE(c.scalar(QStringLiteral("SELECT CodContinente FROM qryCodContinenti WHERE CodCittadinanza = '100'")).toInt(), 0);
+        // An institute code joins by its numeric value, leading zeros or not.
+        const QString code = c.scalar(QStringLiteral("SELECT \"Codice istituto\" FROM cod.Istituti LIMIT 1")).toString();
+        QCOMPARE(code.size(), 8);
+        c.exec(QStringLiteral("INSERT INTO tabModQ40 (NomeFile, NumScheda, CodIstCura) VALUES ('a', '000001', ?)"),
+               {QString::number(code.toLongLong())});
+        QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM tabModQ40 INNER JOIN qryIstituti "
+                                         "ON tabModQ40.CodIstCura = qryIstituti.[Codice istituto]")).toInt(), 1);
+    }
+
+    void referenceFollowsProgramFolder()
+    {
+        TestProgram prog;
+        const QString path = prog.file(QStringLiteral("a.Q40"));
+        makeArchive(path);
+        QFile::remove(prog.file(QStringLiteral("CodOmbur.dat")));
+        QVERIFY(errorOf([&] { db::Connection c(path, db::Connection::Archive); }).contains(QStringLiteral("CodOmbur.dat")));
+        QVERIFY(!QFile::exists(prog.file(QStringLiteral("CodOmbur.dat"))));
+    }
+
+    void sqlFunctions()
+    {
+        TestProgram prog;
+        db::Connection c(prog.file(QStringLiteral("vuoto.dat")), db::Connection::Plain, db::Connection::ReadOnly);
+        QSqlQuery q = c.exec(QStringLiteral(
+            "SELECT Val(' 12ab'), Val('abc'), Val(NULL) IS NULL, Int(-2.5), \"Left\"('città', 4), "
+            "\"Right\"('città', 3), Mid('città', 2, 3), Mid('abc', 2)"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 12);
+        QCOMPARE(q.value(1).toInt(), 0);
+        QCOMPARE(q.value(2).toInt(), 1);
+        QCOMPARE(q.value(3).toInt(), -3);
+        QCOMPARE(q.value(4).toString(), QStringLiteral("citt"));
+        QCOMPARE(q.value(5).toString(), QStringLiteral("ttà"));
+        QCOMPARE(q.value(6).toString(), QStringLiteral("itt"));
+        QCOMPARE(q.value(7).toString(), QStringLiteral("bc"));
+        // Italian order: accents and letter case as a reader expects.
+        QSqlQuery o = c.exec(QStringLiteral(
+            "SELECT x FROM (SELECT 'Zola' AS x UNION SELECT 'àbaco' UNION SELECT 'Abete' UNION SELECT 'bosco') "
+            "ORDER BY x COLLATE ITALIAN"));
+        QStringList order;
+        while (o.next())
+            order << o.value(0).toString();
+        QCOMPARE(order, (QStringList{QStringLiteral("àbaco"), QStringLiteral("Abete"), QStringLiteral("bosco"),
+                                     QStringLiteral("Zola")}));
+    }
+
+    void compaction()
+    {
+        TestProgram prog;
+        const QString path = prog.file(QStringLiteral("a.Q40"));
+        makeArchive(path);
+        execSql(path, QStringLiteral("INSERT INTO tabModQ40 (NomeFile, NumScheda, TipoIntAltro) VALUES ('a', '000001', 'perché')"));
+        const QString out = prog.file(QStringLiteral("b.Q40"));
+        db::compact(path, out);
+        db::Connection c(out);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT TipoIntAltro FROM tabModQ40")).toString(), QStringLiteral("perché"));
+        QVERIFY(!errorOf([&] { db::compact(path, out); }).isEmpty()); // never over an existing file
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_database)
+#include "tst_database.moc"
