@@ -768,7 +768,7 @@ bool Recordset::Find(const QString &criterion, int skip)
     return seek(parse(criterion), skip);
 }
 
-bool Recordset::Find(const QString &column, const QVariant &value, int skip)
+bool Recordset::FindEq(const QString &column, const QVariant &value, int skip)
 {
     requireOpen();
     Cond c;

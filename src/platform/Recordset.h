@@ -80,7 +80,7 @@ public:
     // Forward search from the current row (or from `skip` rows after it) for the
     // first row meeting the criterion; not found leaves the set past its last row.
     bool Find(const QString &criterion, int skip = 0);
-    bool Find(const QString &column, const QVariant &value, int skip = 0);
+    bool FindEq(const QString &column, const QVariant &value, int skip = 0);
 
     // "" clears; otherwise "[col] op literal" joined by "and" (literal: 'text',
     // a number, True/False). The position goes to the first row that passes.

@@ -1,0 +1,261 @@
+#include "Database.h"
+#include "Error.h"
+#include "Recordset.h"
+#include "TestProgram.h"
+
+#include <QtTest/QTest>
+
+namespace {
+
+// An archive with five records; codes keep their leading zeros.
+std::shared_ptr<db::Connection> fixture(const TestProgram &prog)
+{
+    const QString path = prog.file(QStringLiteral("r.Q40"));
+    makeArchive(path);
+    auto c = std::make_shared<db::Connection>(path, db::Connection::Archive);
+    const QString ins = QStringLiteral("INSERT INTO tabModQ40 (NomeFile, NumScheda, CodIstCura, TipoIntAltro, DatiOK) "
+                                       "VALUES ('r', ?, ?, ?, ?)");
+    c->exec(ins, {QStringLiteral("000001"), QStringLiteral("01003001"), QStringLiteral("uno"), 1});
+    c->exec(ins, {QStringLiteral("000002"), QStringLiteral("02000101"), QStringLiteral("l'altro"), 0});
+    c->exec(ins, {QStringLiteral("000003"), QStringLiteral("01003001"), QStringLiteral("Tre"), 1});
+    c->exec(ins, {QStringLiteral("000004"), QStringLiteral("99999999"), QString(), 0});
+    c->exec(ins, {QStringLiteral("000005"), QStringLiteral("03000201"), QStringLiteral("cinque"), -1});
+    return c;
+}
+
+const QString kAll = QStringLiteral("SELECT tabModQ40.NumScheda, tabModQ40.CodIstCura, tabModQ40.TipoIntAltro, "
+                                    "tabModQ40.DatiOK FROM tabModQ40 ORDER BY tabModQ40.NomeFile, tabModQ40.NumScheda");
+
+} // namespace
+
+class tst_recordset : public QObject
+{
+    Q_OBJECT
+private slots:
+    void navigation()
+    {
+        TestProgram prog;
+        Recordset rs;
+        rs.Open(fixture(prog), kAll, {}, Recordset::Optimistic, QStringLiteral("tabModQ40"));
+        QCOMPARE(rs.RecordCount(), 5);
+        QCOMPARE(rs.AbsolutePosition(), 1);
+        QCOMPARE(rs.Fields(QStringLiteral("numscheda")).toString(), QStringLiteral("000001"));
+        rs.MoveLast();
+        QCOMPARE(rs.AbsolutePosition(), 5);
+        rs.MoveNext();
+        QVERIFY(rs.IsEOF());
+        QVERIFY(rs.AbsolutePosition() <= 0);
+        rs.MoveFirst();
+        rs.Move(2);
+        QCOMPARE(rs.Fields(0).toString(), QStringLiteral("000003"));
+        rs.MovePrevious();
+        rs.MovePrevious();
+        rs.MovePrevious();
+        QVERIFY(rs.IsBOF());
+        rs.setAbsolutePosition(4);
+        QCOMPARE(rs.Fields(0).toString(), QStringLiteral("000004"));
+    }
+
+    void findAndFilter_data()
+    {
+        QTest::addColumn<QString>("criteria");
+        QTest::addColumn<QStringList>("rows");
+        QTest::newRow("number finds leading zeros") << "[CodIstCura] = 1003001" << QStringList{"000001", "000003"};
+        QTest::newRow("quoted compares as text") << "[CodIstCura] = '1003001'" << QStringList{};
+        QTest::newRow("quoted exact") << "CodIstCura = '01003001'" << QStringList{"000001", "000003"};
+        QTest::newRow("text ignores case") << "[TipoIntAltro] = 'TRE'" << QStringList{"000003"};
+        QTest::newRow("quote in value") << "[TipoIntAltro] = 'l''altro'" << QStringList{"000002"};
+        QTest::newRow("yes flag, 1 or -1") << "DatiOK=-1" << QStringList{"000001", "000003", "000005"};
+        QTest::newRow("True") << "[DatiOK] = True" << QStringList{"000001", "000003", "000005"};
+        QTest::newRow("no flag") << "DatiOK = False" << QStringList{"000002", "000004"};
+        QTest::newRow("joined by and") << "[CodIstCura] = 1003001 and [NumScheda] = '000003'" << QStringList{"000003"};
+        QTest::newRow("qualified name") << "tabModQ40.NumScheda = '000005'" << QStringList{"000005"};
+        QTest::newRow("cleared") << "" << QStringList{"000001", "000002", "000003", "000004", "000005"};
+    }
+    void findAndFilter()
+    {
+        QFETCH(QString, criteria);
+        QFETCH(QStringList, rows);
+        TestProgram prog;
+        Recordset rs;
+        rs.Open(fixture(prog), kAll, {}, Recordset::Optimistic, QStringLiteral("tabModQ40"));
+        rs.setFilter(criteria);
+        QStringList seen;
+        for (; !rs.IsEOF(); rs.MoveNext())
+            seen << rs.Fields(QStringLiteral("NumScheda")).toString();
+        QCOMPARE(seen, rows);
+        QCOMPARE(rs.RecordCount(), int(rows.size()));
+        if (criteria.isEmpty())
+            return;
+        // Find gives the same rows, one after the other, from the first.
+        rs.setFilter(QString());
+        rs.MoveFirst();
+        QStringList found;
+        while (rs.Find(criteria, found.isEmpty() ? 0 : 1))
+            found << rs.Fields(QStringLiteral("NumScheda")).toString();
+        QCOMPARE(found, rows);
+        QVERIFY(rs.IsEOF());
+    }
+
+    void structuredFindKeepsValuesAsData()
+    {
+        TestProgram prog;
+        Recordset rs;
+        rs.Open(fixture(prog), kAll, {}, Recordset::Optimistic, QStringLiteral("tabModQ40"));
+        QVERIFY(rs.FindEq(QStringLiteral("TipoIntAltro"), QStringLiteral("l'altro")));
+        QCOMPARE(rs.AbsolutePosition(), 2);
+        rs.MoveFirst();
+        QVERIFY(!rs.FindEq(QStringLiteral("TipoIntAltro"), QStringLiteral("x' or '1'='1")));
+        QVERIFY(rs.IsEOF());
+        rs.MoveFirst();
+        QVERIFY(rs.FindEq(QStringLiteral("CodIstCura"), 2000101));
+        QCOMPARE(rs.AbsolutePosition(), 2);
+        bool threw = false;
+        try {
+            rs.setFilter(QStringLiteral("[TipoIntAltro] = 'x' or 1=1"));
+        } catch (const RuntimeError &) {
+            threw = true;
+        }
+        QVERIFY(threw);
+    }
+
+    void editing()
+    {
+        TestProgram prog;
+        auto conn = fixture(prog);
+        Recordset rs;
+        rs.Open(conn, kAll, {}, Recordset::Optimistic, QStringLiteral("tabModQ40"));
+        rs.setAbsolutePosition(3);
+        QCOMPARE(rs.EditMode(), int(Recordset::adEditNone));
+        rs.setField(QStringLiteral("TipoIntAltro"), QStringLiteral("cambiato"));
+        QCOMPARE(rs.EditMode(), int(Recordset::adEditInProgress));
+        rs.Update();
+        QCOMPARE(conn->scalar(QStringLiteral("SELECT TipoIntAltro FROM tabModQ40 WHERE NumScheda = '000003'")).toString(),
+                 QStringLiteral("cambiato"));
+
+        // AddNew then CancelUpdate: back on the row current before, nothing stored.
+        rs.AddNew();
+        QCOMPARE(rs.EditMode(), int(Recordset::adEditAdd));
+        rs.setField(QStringLiteral("NumScheda"), QStringLiteral("000006"));
+        rs.CancelUpdate();
+        QCOMPARE(rs.AbsolutePosition(), 3);
+        QCOMPARE(rs.Fields(QStringLiteral("NumScheda")).toString(), QStringLiteral("000003"));
+        QCOMPARE(conn->scalar(QStringLiteral("SELECT count(*) FROM tabModQ40")).toInt(), 5);
+
+        // AddNew then Update: a new last row, defaults read back.
+        rs.AddNew();
+        rs.setField(QStringLiteral("NumScheda"), QStringLiteral("000006"));
+        rs.Update();
+        QCOMPARE(rs.RecordCount(), 6);
+        QCOMPARE(rs.AbsolutePosition(), 6);
+        QCOMPARE(rs.Fields(QStringLiteral("DatiOK")).toInt(), 0);
+
+        // Delete of the last row: no current row, the previous one is reachable.
+        rs.MoveLast();
+        rs.Delete();
+        QCOMPARE(rs.RecordCount(), 5);
+        QCOMPARE(conn->scalar(QStringLiteral("SELECT count(*) FROM tabModQ40")).toInt(), 5);
+        rs.MoveNext();
+        QVERIFY(rs.IsEOF());
+        rs.MovePrevious();
+        QCOMPARE(rs.Fields(QStringLiteral("NumScheda")).toString(), QStringLiteral("000005"));
+
+        // Delete in the middle: the next move lands on the row that followed.
+        rs.setAbsolutePosition(2);
+        rs.Delete();
+        rs.MoveNext();
+        QCOMPARE(rs.Fields(QStringLiteral("NumScheda")).toString(), QStringLiteral("000003"));
+
+        Recordset ro;
+        ro.Open(conn, kAll);
+        bool threw = false;
+        try {
+            ro.setField(QStringLiteral("TipoIntAltro"), QStringLiteral("x"));
+        } catch (const RuntimeError &) {
+            threw = true;
+        }
+        QVERIFY(threw);
+    }
+
+    void updateBatchIsOneTransaction()
+    {
+        TestProgram prog;
+        auto conn = fixture(prog);
+        {
+            Recordset rs;
+            rs.OpenTable(conn, QStringLiteral("tabModQ40"), QStringLiteral("WHERE 0"), {}, Recordset::BatchOptimistic);
+            for (int i = 1; i <= 2000; ++i) {
+                rs.AddNew();
+                rs.setField(QStringLiteral("NomeFile"), QStringLiteral("b"));
+                rs.setField(QStringLiteral("NumScheda"), QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')));
+                rs.setField(QStringLiteral("DatiOK"), i % 2);
+                rs.Update();
+            }
+            QCOMPARE(conn->scalar(QStringLiteral("SELECT count(*) FROM tabModQ40 WHERE NomeFile = 'b'")).toInt(), 0);
+            rs.UpdateBatch();
+        }
+        QCOMPARE(conn->scalar(QStringLiteral("SELECT count(*) FROM tabModQ40 WHERE NomeFile = 'b'")).toInt(), 2000);
+        QCOMPARE(conn->scalar(QStringLiteral("SELECT sum(DatiOK) FROM tabModQ40 WHERE NomeFile = 'b'")).toInt(), 1000);
+
+        // One failing row stores none of the batch.
+        Recordset rs;
+        rs.OpenTable(conn, QStringLiteral("tabModQ40"), QStringLiteral("WHERE 0"), {}, Recordset::BatchOptimistic);
+        for (int i = 1; i <= 10; ++i) {
+            rs.AddNew();
+            rs.setField(QStringLiteral("NomeFile"), QStringLiteral("c"));
+            rs.setField(QStringLiteral("DatiOK"), i == 7 ? QVariant() : QVariant(1)); // NOT NULL
+            rs.Update();
+        }
+        bool threw = false;
+        try {
+            rs.UpdateBatch();
+        } catch (const RuntimeError &) {
+            threw = true;
+        }
+        QVERIFY(threw);
+        QCOMPARE(conn->scalar(QStringLiteral("SELECT count(*) FROM tabModQ40 WHERE NomeFile = 'c'")).toInt(), 0);
+    }
+
+    void moveCompleteReasons()
+    {
+        TestProgram prog;
+        Recordset rs;
+        QList<int> reasons;
+        rs.setMoveComplete([&](int reason, Recordset &) { reasons << reason; });
+        rs.Open(fixture(prog), kAll, {}, Recordset::Optimistic, QStringLiteral("tabModQ40"));
+        rs.MoveFirst();
+        rs.MoveNext();
+        rs.MovePrevious();
+        rs.MoveLast();
+        rs.Move(-1);
+        rs.Find(QStringLiteral("[NumScheda] = '000001'"));
+        rs.setFilter(QStringLiteral("DatiOK=-1"));
+        rs.Requery();
+        rs.AddNew();
+        rs.CancelUpdate();
+        QCOMPARE(reasons, (QList<int>{Recordset::adRsnMove, Recordset::adRsnMoveFirst, Recordset::adRsnMoveNext,
+                                      Recordset::adRsnMovePrevious, Recordset::adRsnMoveLast, Recordset::adRsnMove,
+                                      Recordset::adRsnMove, Recordset::adRsnMove, Recordset::adRsnRequery,
+                                      Recordset::adRsnAddNew, Recordset::adRsnUndoAddNew}));
+    }
+
+    void emptySet()
+    {
+        TestProgram prog;
+        Recordset rs;
+        rs.OpenTable(fixture(prog), QStringLiteral("tabModQ40"), QStringLiteral("WHERE NomeFile = ?"), {QStringLiteral("none")});
+        QCOMPARE(rs.RecordCount(), 0);
+        QVERIFY(rs.IsBOF() && rs.IsEOF());
+        QVERIFY(rs.AbsolutePosition() <= 0);
+        bool threw = false;
+        try {
+            rs.Fields(QStringLiteral("NumScheda"));
+        } catch (const RuntimeError &) {
+            threw = true;
+        }
+        QVERIFY(threw);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_recordset)
+#include "tst_recordset.moc"
