@@ -1,0 +1,72 @@
+#include "Dialogs.h"
+#include "ScriptedDialogs.h"
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest/QTest>
+
+class tst_dialogs : public QObject
+{
+    Q_OBJECT
+private slots:
+    void scripted()
+    {
+        auto &d = ui::ScriptedDialogs::install();
+        d.type(QStringLiteral("Prova")).answer(ui::Answer::No).choose(QStringLiteral("/tmp/x.Q40"));
+        QCOMPARE(ui::inputBox(QStringLiteral("Nome?")), QStringLiteral("Prova"));
+        QCOMPARE(ui::msgBox(QStringLiteral("Sicuro?"), ui::Buttons::YesNo, ui::Icon::Question), ui::Answer::No);
+        ui::FileRequest req;
+        req.title = QStringLiteral("Apri");
+        QCOMPARE(ui::dialogs().openFile(req), QStringLiteral("/tmp/x.Q40"));
+        ui::showError(QStringLiteral("guasto"));
+        QCOMPARE(d.shown.size(), 4);
+        QCOMPARE(d.shown[0].title, QStringLiteral("JOL-2010")); // the application's title by default
+        QCOMPARE(d.shown[1].icon, ui::Icon::Question);
+        QCOMPARE(d.last().text, QStringLiteral("guasto"));
+        QCOMPARE(d.last().icon, ui::Icon::Critical);
+        QVERIFY(!d.unexpected);
+        // A question with no scripted answer is a fault of the test.
+        QTest::ignoreMessage(QtWarningMsg, "unscripted message box: ?");
+        ui::msgBox(QStringLiteral("?"), ui::Buttons::YesNo);
+        QVERIFY(d.unexpected);
+    }
+
+    void realMessageBox()
+    {
+        ui::setDialogs(nullptr); // back to the real dialogs
+        QString seenTitle, seenText;
+        QMessageBox::Icon seenIcon = QMessageBox::NoIcon;
+        QTimer::singleShot(50, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            seenTitle = box->windowTitle();
+            seenText = box->text();
+            seenIcon = box->icon();
+            box->button(QMessageBox::Yes)->click();
+        });
+        const ui::Answer a = ui::msgBox(QStringLiteral("Salvare?"), ui::Buttons::YesNoCancel,
+                                        ui::Icon::Exclamation, QStringLiteral("JOL-2010 - Campo: GInt"));
+        QCOMPARE(a, ui::Answer::Yes);
+        QCOMPARE(seenTitle, QStringLiteral("JOL-2010 - Campo: GInt"));
+        QCOMPARE(seenText, QStringLiteral("Salvare?"));
+        QCOMPARE(seenIcon, QMessageBox::Warning);
+    }
+
+    void realInputBoxCancel()
+    {
+        ui::setDialogs(nullptr);
+        QTimer::singleShot(50, [] {
+            auto *dlg = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dlg);
+            QCOMPARE(dlg->textValue(), QStringLiteral("2010"));
+            dlg->reject();
+        });
+        QCOMPARE(ui::inputBox(QStringLiteral("Anno"), QString(), QStringLiteral("2010")), QString());
+    }
+};
+
+QTEST_MAIN(tst_dialogs)
+#include "tst_dialogs.moc"
