@@ -1,0 +1,278 @@
+#include "Database.h"
+#include "JOL2000_Main.h"
+#include "ScriptedDialogs.h"
+#include "TestProgram.h"
+#include "frmMain.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDate>
+#include <QFile>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QtTest/QTest>
+
+using namespace JOL2000_Main;
+
+namespace {
+
+struct State
+{
+    QString nome, anno, conn, caption;
+    qint32 num;
+    bool buttons;
+    bool operator==(const State &o) const
+    {
+        return nome == o.nome && anno == o.anno && conn == o.conn && caption == o.caption && num == o.num &&
+               buttons == o.buttons;
+    }
+};
+
+State state()
+{
+    frmMain *f = frmMain::instance();
+    const bool b = f->cbQ40->isEnabled();
+    // The four archive buttons always move together.
+    if (f->cbEsportaOmbur->isEnabled() != b || f->cbEsportaWek->isEnabled() != b || f->cbListeQ40->isEnabled() != b)
+        qFatal("archive buttons out of step");
+    return {NomeArchivio, AnnoArchivio, ConnArchivio, f->windowTitle(), NumRecord, b};
+}
+
+void resetState()
+{
+    NomeArchivio.clear();
+    AnnoArchivio.clear();
+    ConnArchivio.clear();
+    NumRecord = 0;
+    frmMain::unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+QByteArray digest(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+} // namespace
+
+class tst_frmmain : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { resetState(); }
+    void cleanup() { resetState(); }
+
+    void startUp()
+    {
+        TestProgram prog;
+        Main();
+        frmMain *f = frmMain::loaded();
+        QVERIFY(f);
+        QVERIFY(QTest::qWaitForWindowActive(f));
+        QCOMPARE(f->windowTitle(), QStringLiteral("JOL-2010.01"));
+        QVERIFY(ConnCodici.endsWith(QStringLiteral("/CodOmbur.dat;Persist Security Info=False")));
+        for (QPushButton *b : {f->cbQ40, f->cbEsportaWek, f->cbEsportaOmbur, f->cbListeQ40})
+            QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
+        for (QPushButton *b : {f->cbNuovo, f->cbApri, f->cbSomma, f->cbImporta, f->cbUscita})
+            QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
+        QCOMPARE(f->cbEsportaOmbur->text(), QStringLiteral("Esport per OMBUR"));
+        QCOMPARE(f->cbApri->text(), QStringLiteral("  Apri   Archivio"));
+        QCOMPARE(f->cbQ40->text(), QStringLiteral("  Modello  Q.40"));
+        QCOMPARE(f->size(), QSize(9480 / 15, 6945 / 15));
+
+        // cbUscita lies exactly beneath cbListeQ40: the mouse reaches the list button.
+        QCOMPARE(f->cbUscita->geometry(), f->cbListeQ40->geometry());
+        const QPoint centre = f->cbListeQ40->geometry().center();
+        QCOMPARE(f->cbListeQ40->parentWidget()->childAt(centre), f->cbListeQ40);
+
+        // The keyboard order, cbUscita included.
+        QStringList order;
+        QWidget *w = f->cbApri;
+        for (int i = 0; i < 9; ++i) {
+            order << w->objectName();
+            w = w->nextInFocusChain();
+            while (!qobject_cast<QPushButton *>(w))
+                w = w->nextInFocusChain();
+        }
+        QCOMPARE(order, (QStringList{"cbApri", "cbEsportaOmbur", "cbListeQ40", "cbSomma", "cbEsportaWek",
+                                     "cbNuovo", "cbUscita", "cbQ40", "cbImporta"}));
+
+        // Another window and back: the caption stays.
+        f->cbSomma->click();
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        f->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f));
+        QCOMPARE(f->windowTitle(), QStringLiteral("JOL-2010.01"));
+    }
+
+    void captionOfAnArchive()
+    {
+        TestProgram prog;
+        NomeArchivio = QStringLiteral("Prova");
+        AnnoArchivio = QStringLiteral("2011");
+        NumRecord = 0;
+        QCOMPARE(mainCaption(), QStringLiteral("JOL-2010.01  -  ( Prova  -  2011  -  N°Record: 0)"));
+        frmMain *f = frmMain::instance();
+        QVERIFY(f->cbQ40->isEnabled()); // an open archive keeps the buttons on when loaded anew
+        f->show();
+        QVERIFY(QTest::qWaitForWindowActive(f));
+        QCOMPARE(f->windowTitle(), mainCaption());
+    }
+
+    void formCaricato()
+    {
+        TestProgram prog;
+        frmMain::instance();
+        QVERIFY(FormCaricato(QStringLiteral("frmMain")));
+        QVERIFY(!FormCaricato(QStringLiteral("frmmain")));
+        QVERIFY(!FormCaricato(QStringLiteral("frmLista")));
+        frmMain::unload();
+        QVERIFY(!FormCaricato(QStringLiteral("frmMain")));
+    }
+
+    void centraForm()
+    {
+        QWidget w;
+        w.resize(200, 100);
+        CentraForm(&w);
+        const QRect scr = w.screen()->geometry();
+        QCOMPARE(w.y(), scr.height() / 2 - w.frameGeometry().height() / 2);
+        QWidget tall;
+        tall.resize(100, scr.height() * 2);
+        CentraForm(&tall);
+        QVERIFY(tall.y() < 0);
+    }
+
+    void createArchive()
+    {
+        TestProgram prog;
+        frmMain *f = frmMain::instance();
+        auto &d = ui::ScriptedDialogs::install();
+        d.type(QStringLiteral("Prova.1")).type(QStringLiteral("2011"));
+        QVERIFY(!QFile::exists(prog.dati()));
+        f->cbNuovo->click();
+        QVERIFY(!d.unexpected);
+        QCOMPARE(d.shown.size(), 2);
+        QCOMPARE(d.shown[0].text, QStringLiteral("INSERIRE IL NOME DELL'ARCHIVIO DA CREARE"));
+        QCOMPARE(d.shown[0].title, QStringLiteral("JOL-2010"));
+        QCOMPARE(d.shown[0].def, QString());
+        QCOMPARE(d.shown[1].text, QStringLiteral("INSERIRE ANNO DI RIFERIMENTO \r\n\r\nDEI MODELLI Q.40"));
+        QCOMPARE(d.shown[1].def, QString::number(QDate::currentDate().year()));
+        const QString path = prog.file(QStringLiteral("Dati/Prova.1.Q40"));
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(NomeArchivio, QStringLiteral("Prova.1"));
+        QCOMPARE(AnnoArchivio, QStringLiteral("2011"));
+        QCOMPARE(NumRecord, 0);
+        QCOMPARE(ConnArchivio, QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path +
+                                   QStringLiteral(";Persist Security Info=False"));
+        QCOMPARE(f->windowTitle(), QStringLiteral("JOL-2010.01  -  ( Prova.1  -  2011  -  N°Record: 0)"));
+        QVERIFY(f->cbQ40->isEnabled() && f->cbListeQ40->isEnabled());
+        QVERIFY(!QApplication::overrideCursor());
+
+        QCOMPARE(db::archiveVersion(path), QStringLiteral("JOL-2010.01"));
+        db::Connection c(path);
+        QSqlQuery q = c.exec(QStringLiteral("SELECT AnnoRil, Operatore, Versione, DataCrea FROM tabInfo"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("2011"));
+        QCOMPARE(q.value(1).toString(), QStringLiteral("Generico"));
+        QCOMPARE(q.value(2).toString(), QStringLiteral("2010.01"));
+        QVERIFY(q.value(3).toString().startsWith(QDate::currentDate().toString(Qt::ISODate)));
+        QVERIFY(!q.next());
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<QStringList>("typed");
+        QTest::addColumn<QString>("message");
+        const QString name = QStringLiteral("IL NOME PUO' CONTENERE SOLO CARATTERI ALFABETICI");
+        const QString year = QStringLiteral("ANNO DI RIFERIMENTO ERRATO");
+        QTest::newRow("name cancelled") << QStringList{""} << QString();
+        QTest::newRow("blank") << QStringList{"due parole"} << name;
+        QTest::newRow("backslash") << QStringList{"a\\b"} << name;
+        QTest::newRow("slash") << QStringList{"../fuori"} << name;
+        QTest::newRow("2009") << QStringList{"Nuovo", "2009"} << year;
+        QTest::newRow("2013") << QStringList{"Nuovo", "2013"} << year;
+        QTest::newRow("abc") << QStringList{"Nuovo", "abc"} << year;
+        QTest::newRow("year cancelled") << QStringList{"Nuovo", ""} << QString();
+        QTest::newRow("existing file") << QStringList{"Primo", "2010"}
+                                       << QStringLiteral("Esiste già un file di dati con quel nome");
+    }
+    void refusals()
+    {
+        QFETCH(QStringList, typed);
+        QFETCH(QString, message);
+        TestProgram prog;
+        frmMain *f = frmMain::instance();
+        auto &d = ui::ScriptedDialogs::install();
+        d.type(QStringLiteral("Primo")).type(QStringLiteral("2010"));
+        f->cbNuovo->click();
+        const QString primo = prog.file(QStringLiteral("Dati/Primo.Q40"));
+        const QByteArray before = digest(primo);
+        const State s = state();
+        QCOMPARE(s.nome, QStringLiteral("Primo"));
+
+        d.shown.clear();
+        for (const QString &t : typed)
+            d.type(t);
+        f->cbNuovo->click();
+        QVERIFY(!d.unexpected);
+        QCOMPARE(d.pending(), 0);
+        QVERIFY(state() == s);
+        QCOMPARE(digest(primo), before);
+        QCOMPARE(QDir(prog.dati()).entryList(QDir::Files), QStringList{QStringLiteral("Primo.Q40")});
+        QVERIFY(!QApplication::overrideCursor());
+        if (message.isEmpty()) {
+            QCOMPARE(d.messages(), QStringList());
+        } else {
+            QCOMPARE(d.messages(), QStringList{message});
+            QCOMPARE(d.last().title, QStringLiteral("JOL-2010"));
+            QCOMPARE(d.last().icon, message.startsWith(QLatin1String("Esiste")) ? ui::Icon::None : ui::Icon::Critical);
+        }
+    }
+
+    void failureAfterCopyLeavesNoHalfArchive()
+    {
+        TestProgram prog;
+        frmMain *f = frmMain::instance();
+        // A template that is not a database: the copy succeeds, the tabInfo row cannot be written.
+        QFile::remove(prog.file(QStringLiteral("vuoto.dat")));
+        QFile t(prog.file(QStringLiteral("vuoto.dat")));
+        t.open(QIODevice::WriteOnly);
+        t.write(QByteArray(4096, 'x'));
+        t.close();
+        auto &d = ui::ScriptedDialogs::install();
+        d.type(QStringLiteral("Rotto")).type(QStringLiteral("2010"));
+        const State s = state();
+        f->cbNuovo->click();
+        QCOMPARE(d.messages().size(), 1);
+        QCOMPARE(d.last().icon, ui::Icon::Critical);
+        QVERIFY(!QFile::exists(prog.file(QStringLiteral("Dati/Rotto.Q40"))));
+        QVERIFY(state() == s);
+
+        // A missing template is reported the same way.
+        QFile::remove(prog.file(QStringLiteral("vuoto.dat")));
+        d.type(QStringLiteral("Rotto")).type(QStringLiteral("2010"));
+        f->cbNuovo->click();
+        QCOMPARE(d.messages().size(), 2);
+        QVERIFY(d.last().text.contains(QStringLiteral("vuoto.dat")));
+        QVERIFY(state() == s);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void ombur()
+    {
+        TestProgram prog;
+        NomeArchivio = QStringLiteral("Prova");
+        frmMain *f = frmMain::instance();
+        f->cbEsportaOmbur->click();
+        QCOMPARE(FileEsportazione, prog.file(QStringLiteral("Ombur/Prova.txt")));
+    }
+};
+
+QTEST_MAIN(tst_frmmain)
+#include "tst_frmmain.moc"
