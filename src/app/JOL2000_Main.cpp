@@ -5,7 +5,7 @@
 #include "frmMain.h"
 
 #include <QApplication>
-#include <QPushButton>
+#include <QToolButton>
 #include <QScreen>
 #include <QWidget>
 

@@ -16,7 +16,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
-#include <QPushButton>
+#include <QToolButton>
 
 using namespace JOL2000_Main;
 
@@ -99,15 +99,15 @@ frmMain::frmMain() : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::Win
     QWidget::setTabOrder(cbUscita, cbQ40);
     QWidget::setTabOrder(cbQ40, cbImporta);
 
-    connect(cbNuovo, &QPushButton::clicked, this, &frmMain::cbNuovo_Click);
-    connect(cbApri, &QPushButton::clicked, this, &frmMain::cbApri_Click);
-    connect(cbSomma, &QPushButton::clicked, this, &frmMain::cbSomma_Click);
-    connect(cbQ40, &QPushButton::clicked, this, &frmMain::cbQ40_Click);
-    connect(cbImporta, &QPushButton::clicked, this, &frmMain::cbImporta_Click);
-    connect(cbEsportaWek, &QPushButton::clicked, this, &frmMain::cbEsportaWek_Click);
-    connect(cbEsportaOmbur, &QPushButton::clicked, this, &frmMain::cbEsportaOmbur_Click);
-    connect(cbListeQ40, &QPushButton::clicked, this, &frmMain::cbListeQ40_Click);
-    connect(cbUscita, &QPushButton::clicked, this, &frmMain::cbUscita_Click);
+    connect(cbNuovo, &QToolButton::clicked, this, &frmMain::cbNuovo_Click);
+    connect(cbApri, &QToolButton::clicked, this, &frmMain::cbApri_Click);
+    connect(cbSomma, &QToolButton::clicked, this, &frmMain::cbSomma_Click);
+    connect(cbQ40, &QToolButton::clicked, this, &frmMain::cbQ40_Click);
+    connect(cbImporta, &QToolButton::clicked, this, &frmMain::cbImporta_Click);
+    connect(cbEsportaWek, &QToolButton::clicked, this, &frmMain::cbEsportaWek_Click);
+    connect(cbEsportaOmbur, &QToolButton::clicked, this, &frmMain::cbEsportaOmbur_Click);
+    connect(cbListeQ40, &QToolButton::clicked, this, &frmMain::cbListeQ40_Click);
+    connect(cbUscita, &QToolButton::clicked, this, &frmMain::cbUscita_Click);
 }
 
 frmMain::~frmMain()
@@ -116,29 +116,34 @@ frmMain::~frmMain()
         g_form = nullptr;
 }
 
-QPushButton *frmMain::makeButton(const QString &name, const QString &caption, int row, int col, int kind)
+QToolButton *frmMain::makeButton(const QString &name, const QString &caption, int row, int col, int kind)
 {
-    auto *b = new QPushButton(caption, fraPulsanti);
+    auto *b = new QToolButton(fraPulsanti);
+    b->setText(caption);
     b->setObjectName(name);
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setFocusPolicy(Qt::StrongFocus);
     const int w = px(2300), h = px(1150);
     const int gapX = (fraPulsanti->width() - 4 * w) / 5;
     const int gapY = (fraPulsanti->height() - 2 * h) / 3;
     b->setGeometry(gapX + col * (w + gapX), gapY + row * (h + gapY), w, h);
-    QFont f(QStringLiteral("MS Sans Serif"));
+    // MS Sans Serif where it exists; else a sans serif of the same narrow metrics.
+    QFont f;
+    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
     f.setStyleHint(QFont::SansSerif);
     f.setPointSize(12);
     f.setBold(true);
     b->setFont(f);
     b->setIcon(pictures::button(static_cast<pictures::Kind>(kind)));
-    b->setIconSize(QSize(32, 32));
+    b->setIconSize(QSize(36, 36));
     // Graphical style: the picture above the caption, on light grey.
     b->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #E0E0E0; border: 1px solid #8A8A8A; border-radius: 3px; "
-        "padding-top: 2px; text-align: center; }"
-        "QPushButton:hover { background: #EAEAEA; }"
-        "QPushButton:pressed { background: #D0D0D0; }"
-        "QPushButton:focus { border: 2px solid #000080; }"
-        "QPushButton:disabled { color: #9A9A9A; }"));
+        "QToolButton { background: #E0E0E0; border: 1px solid #8A8A8A; border-radius: 3px; "
+        "padding: 4px 2px 2px 2px; }"
+        "QToolButton:hover { background: #EAEAEA; }"
+        "QToolButton:pressed { background: #D0D0D0; }"
+        "QToolButton:focus { border: 2px solid #000080; }"
+        "QToolButton:disabled { color: #9A9A9A; }"));
     return b;
 }
 

@@ -3,7 +3,7 @@
 
 class QFrame;
 class QLabel;
-class QPushButton;
+class QToolButton;
 
 // The main window: a banner and eight large buttons that open every operation.
 // Loaded on first use, unloaded by the windows that take its place, and
@@ -19,15 +19,15 @@ public:
     QWidget *picBanner;
     QLabel *lbEdizione;
     QFrame *fraPulsanti;
-    QPushButton *cbNuovo;
-    QPushButton *cbApri;
-    QPushButton *cbSomma;
-    QPushButton *cbQ40;
-    QPushButton *cbImporta;
-    QPushButton *cbEsportaWek;
-    QPushButton *cbEsportaOmbur;
-    QPushButton *cbListeQ40;
-    QPushButton *cbUscita;
+    QToolButton *cbNuovo;
+    QToolButton *cbApri;
+    QToolButton *cbSomma;
+    QToolButton *cbQ40;
+    QToolButton *cbImporta;
+    QToolButton *cbEsportaWek;
+    QToolButton *cbEsportaOmbur;
+    QToolButton *cbListeQ40;
+    QToolButton *cbUscita;
 
     // Enables the four buttons that need an open archive.
     void abilitaArchivio(bool on);
@@ -55,5 +55,5 @@ private:
     ~frmMain() override;
     void Form_Load();
     void Form_Activate();
-    QPushButton *makeButton(const QString &name, const QString &caption, int row, int col, int kind);
+    QToolButton *makeButton(const QString &name, const QString &caption, int row, int col, int kind);
 };

@@ -8,7 +8,7 @@
 #include <QCryptographicHash>
 #include <QDate>
 #include <QFile>
-#include <QPushButton>
+#include <QToolButton>
 #include <QSqlQuery>
 #include <QtTest/QTest>
 
@@ -73,9 +73,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(f));
         QCOMPARE(f->windowTitle(), QStringLiteral("JOL-2010.01"));
         QVERIFY(ConnCodici.endsWith(QStringLiteral("/CodOmbur.dat;Persist Security Info=False")));
-        for (QPushButton *b : {f->cbQ40, f->cbEsportaWek, f->cbEsportaOmbur, f->cbListeQ40})
+        for (QToolButton *b : {f->cbQ40, f->cbEsportaWek, f->cbEsportaOmbur, f->cbListeQ40})
             QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
-        for (QPushButton *b : {f->cbNuovo, f->cbApri, f->cbSomma, f->cbImporta, f->cbUscita})
+        for (QToolButton *b : {f->cbNuovo, f->cbApri, f->cbSomma, f->cbImporta, f->cbUscita})
             QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
         QCOMPARE(f->cbEsportaOmbur->text(), QStringLiteral("Esport per OMBUR"));
         QCOMPARE(f->cbApri->text(), QStringLiteral("  Apri   Archivio"));
@@ -93,7 +93,7 @@ private slots:
         for (int i = 0; i < 9; ++i) {
             order << w->objectName();
             w = w->nextInFocusChain();
-            while (!qobject_cast<QPushButton *>(w))
+            while (!qobject_cast<QToolButton *>(w))
                 w = w->nextInFocusChain();
         }
         QCOMPARE(order, (QStringList{"cbApri", "cbEsportaOmbur", "cbListeQ40", "cbSomma", "cbEsportaWek",
