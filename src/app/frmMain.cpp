@@ -244,39 +244,19 @@ void frmMain::cbApri_Click()
         return;
     ui::setHourglass();
     try {
-        const QFileInfo fi(chosen);
-        // The open archive is always reached in "Dati": a file elsewhere is refused.
-        if (QFileInfo(fi.absolutePath()).canonicalFilePath() != QFileInfo(datiFolder()).canonicalFilePath())
-            throw RuntimeError(QStringLiteral("L'archivio deve trovarsi nella cartella Dati del programma:\r\n%1")
-                                   .arg(datiFolder()));
-        const QString fileName = fi.fileName();
-        const QString nome = fileName.left(fileName.size() - 4);
-        const QString anno = archivio::readAnnoRil(chosen);
-        const QString version = db::archiveVersion(chosen);
-        if (version != QStringLiteral("JOL-") + QLatin1String(kVersion)) {
+        const archivio::Apertura a = archivio::apri(chosen, [] { QCoreApplication::processEvents(); });
+        if (!a.accettato) {
             ui::msgBox(QStringLiteral(" L'ARCHIVIO CHE SI STA APRENDO E' STATO CREATO CON: \r\n\r\n") +
-                           archivio::versionLine(version) +
+                           archivio::versionLine(a.versione) +
                            QStringLiteral("\r\n\r\n USARE LA VERSIONE APPROPRIATA PER APRIRLO "),
                        ui::Buttons::Ok, ui::Icon::Critical);
             ui::setArrow();
             return;
         }
-        const QString path = archivio::pathOf(nome);
-        // The chosen file is checked writable before anything is moved.
-        {
-            db::Connection probe(chosen);
-            probe.begin();
-            probe.exec(QStringLiteral("UPDATE tabInfo SET AnnoRil = AnnoRil WHERE 0"));
-            probe.exec(QStringLiteral("PRAGMA user_version = 0"));
-            probe.rollback();
-        }
-        archivio::compactInPlace(path, [] { QCoreApplication::processEvents(); });
-        const QString annoDopo = archivio::readAnnoRil(path);
-        const int count = archivio::countRecords(path);
-        NomeArchivio = nome;
-        ConnArchivio = vb::connString(path);
-        AnnoArchivio = annoDopo;
-        NumRecord = count;
+        NomeArchivio = a.nome;
+        ConnArchivio = vb::connString(archivio::pathOf(a.nome));
+        AnnoArchivio = a.anno;
+        NumRecord = a.numRecord;
         setWindowTitle(mainCaption());
         abilitaArchivio(true);
         ui::setArrow();

@@ -90,4 +90,35 @@ int countRecords(const QString &path)
     return c.scalar(QStringLiteral("SELECT count(*) FROM tabModQ40")).toInt();
 }
 
+Apertura apri(const QString &chosen, void (*pump)())
+{
+    const QFileInfo fi(chosen);
+    // The open archive is always reached in "Dati": a file elsewhere is refused.
+    if (QFileInfo(fi.absolutePath()).canonicalFilePath() != QFileInfo(datiFolder()).canonicalFilePath())
+        throw RuntimeError(QStringLiteral("L'archivio deve trovarsi nella cartella Dati del programma:\r\n%1")
+                               .arg(datiFolder()));
+    if (!fi.isFile())
+        throw RuntimeError(QStringLiteral("File non trovato: %1").arg(chosen));
+    Apertura a;
+    const QString fileName = fi.fileName();
+    a.nome = fileName.left(fileName.size() - 4);
+    readAnnoRil(chosen);
+    a.versione = db::archiveVersion(chosen);
+    if (a.versione != QStringLiteral("JOL-") + QLatin1String(db::kCurrentVersion))
+        return a;
+    a.accettato = true;
+    const QString path = pathOf(a.nome);
+    // Nothing is moved unless the file can be written: a locked or read-only
+    // archive fails here, untouched.
+    {
+        db::Connection probe(chosen);
+        probe.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        probe.rollback();
+    }
+    compactInPlace(path, pump);
+    a.anno = readAnnoRil(path);
+    a.numRecord = countRecords(path);
+    return a;
+}
+
 } // namespace archivio

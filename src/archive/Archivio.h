@@ -29,4 +29,19 @@ void compactInPlace(const QString &path, void (*pump)() = nullptr);
 // Number of rows of tabModQ40. Throws RuntimeError.
 int countRecords(const QString &path);
 
+// Opening an archive chosen by the operator: the checks, the compaction and the
+// count, with nothing of the module state touched.
+struct Apertura
+{
+    QString nome;      // the file name less its extension
+    QString versione;  // the version found
+    bool accettato = false; // only the current version is opened
+    QString anno;      // AnnoRil after the compaction
+    int numRecord = 0;
+};
+// Throws RuntimeError for a file that cannot be opened as an archive (left as it
+// was), a file outside "Dati", a locked file or a failed compaction (the archive
+// put back). A refused version returns with accettato false, the file untouched.
+Apertura apri(const QString &chosen, void (*pump)() = nullptr);
+
 } // namespace archivio
