@@ -1,6 +1,178 @@
 // The main window's import of a record file into a new archive.
 #include "frmMain.h"
 
-void frmMain::cbImporta_Click() {}
+#include "Archivio.h"
+#include "CampiImport.h"
+#include "Database.h"
+#include "Dialogs.h"
+#include "Error.h"
+#include "Files.h"
+#include "Importa.h"
+#include "JOL2000_Main.h"
+#include "Text.h"
+#include "Vb.h"
 
-QString frmMain::CheckCampo(qint16 &, QString &) { return QString(); }
+#include <QCoreApplication>
+#include <QDate>
+#include <QFileInfo>
+
+using namespace JOL2000_Main;
+
+namespace {
+
+// The window's import field table and code look-ups: made on first use, kept
+// for the life of the (single) main window between runs.
+DatiQ40 &campiImport()
+{
+    static DatiQ40 t;
+    return t;
+}
+
+importa::Codici &codici()
+{
+    static importa::Codici c;
+    return c;
+}
+
+// Events run while an import works; a second click must not start another.
+bool g_inCorso = false;
+
+const QString kTitolo = QStringLiteral("JOL-2010");
+const QString kFormato = QStringLiteral("FORMATO DEL FILE NON RICONOSCIUTO");
+
+void pump() { QCoreApplication::processEvents(); }
+
+} // namespace
+
+void frmMain::cbImporta_Click()
+{
+    if (g_inCorso)
+        return;
+    g_inCorso = true;
+    struct Fine
+    {
+        ~Fine() { g_inCorso = false; }
+    } fine;
+
+    const QString captionPrima = windowTitle();
+
+    ui::FileRequest req;
+    req.defaultExt = QStringLiteral(".CSV");
+    req.title = QStringLiteral("JOL-") + QLatin1String(kVersion) + QStringLiteral("  -  Importa Archivio");
+    req.filter = QStringLiteral("Dati Ascii Q.40 (*.CSV;*.TXT)|*.CSV;*.TXT|Tutti i file (*.*)|*.*");
+    req.initialFolder = datiFolder() + QLatin1Char('/');
+    QString scelto;
+    try {
+        scelto = ui::dialogs().openFile(req);
+    } catch (const RuntimeError &e) {
+        ui::showError(e.description());
+        return;
+    }
+    if (scelto.isEmpty()) {
+        setWindowTitle(captionPrima);
+        ui::setArrow();
+        return;
+    }
+
+    // The file is read whole: the header decides at once, and the run needs
+    // nothing more from the disk.
+    QStringList linee;
+    try {
+        linee = text::readLines(scelto);
+        if (linee.isEmpty())
+            throw RuntimeError(QStringLiteral("Il file è vuoto: impossibile leggere la prima riga"));
+    } catch (const RuntimeError &e) {
+        linee.clear();
+        ui::showError(kFormato + QStringLiteral("\r\n\r\n") + e.description());
+    }
+    if (linee.isEmpty() || !importa::intestazioneValida(linee.first())) {
+        pump();
+        ui::msgBox(kFormato, ui::Buttons::Ok, ui::Icon::Critical, kTitolo);
+        return;
+    }
+
+    const QString anno = ui::inputBox(QStringLiteral("INSERIRE ANNO DI RIFERIMENTO \r\n\r\nDEI MODELLI Q.40"), kTitolo,
+                                      QString::number(QDate::currentDate().year()));
+    switch (importa::giudicaAnno(anno)) {
+    case importa::Anno::NonNumerico:
+        return;
+    case importa::Anno::TroppoAlto:
+        ui::msgBox(QStringLiteral("ANNO DI RIFERIMENTO ERRATO"), ui::Buttons::Ok, ui::Icon::Critical, kTitolo);
+        return;
+    case importa::Anno::TroppoBasso:
+        ui::msgBox(QStringLiteral("ANNO DI RIFERIMENTO ERRATO\r\n\r\nL'ANNO DEVE ESSERE MAGGIORE O UGUALE A 2010"),
+                   ui::Buttons::Ok, ui::Icon::Critical, kTitolo);
+        return;
+    case importa::Anno::Valido:
+        break;
+    }
+
+    CaricaCampiImport(campiImport(), anno);
+    for (const QString &guasto : codici().carica(db::referencePath()))
+        ui::showError(guasto);
+
+    // The archive is named after the file, less its point and three-letter extension.
+    const QString nomeFile = files::fileName(scelto);
+    const QString nome = nomeFile.left(nomeFile.size() - 4);
+    if (nome.isEmpty()) {
+        ui::msgBox(QStringLiteral("IMPOSSIBILE RICAVARE IL NOME DELL'ARCHIVIO DAL NOME DEL FILE ") + nomeFile,
+                   ui::Buttons::Ok, ui::Icon::Critical, kTitolo);
+        codici().chiudi();
+        return;
+    }
+    try {
+        archivio::ensureDatiFolder();
+    } catch (const RuntimeError &e) {
+        ui::showError(e.description());
+        codici().chiudi();
+        return;
+    }
+    if (QFileInfo::exists(archivio::pathOf(nome))) {
+        ui::msgBox(QStringLiteral("Esiste già un file di dati con quel nome"), ui::Buttons::Ok, ui::Icon::None, kTitolo);
+        ui::setArrow();
+        pump();
+        codici().chiudi();
+        return;
+    }
+
+    ui::setHourglass();
+    importa::Segnalazioni s;
+    s.errore = [](const QString &d) { ui::showError(d); };
+    s.avanzamento = [this](int n) {
+        setWindowTitle(QStringLiteral("Importazione del Record :  ") + QString::number(n));
+    };
+    s.eventi = pump;
+    importa::Esito esito;
+    try {
+        esito = importa::importa(linee, nome, anno, campiImport(), codici(), s);
+    } catch (const RuntimeError &e) {
+        // The archive could not be made: nothing was created, nothing changes.
+        codici().chiudi();
+        setWindowTitle(captionPrima);
+        ui::setArrow();
+        ui::showError(e.description());
+        return;
+    }
+    codici().chiudi();
+
+    NomeArchivio = nome;
+    AnnoArchivio = anno;
+    ConnArchivio = vb::connString(esito.archivio);
+    NumRecord = esito.importati;
+    setWindowTitle(mainCaption());
+    abilitaArchivio(true);
+    ui::setArrow();
+    pump();
+
+    if (esito.registrato && esito.logScritto)
+        ui::textViewer().open(esito.log);
+    ui::setArrow();
+}
+
+QString frmMain::CheckCampo(qint16 &NumCampo, QString &Valore)
+{
+    const importa::Verifica v(campiImport(), codici(), [](const QString &d) {
+        ui::msgBox(d, ui::Buttons::Ok, ui::Icon::None, QString());
+    });
+    return v.CheckCampo(NumCampo, Valore);
+}

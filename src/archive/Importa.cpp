@@ -1,0 +1,439 @@
+#include "Importa.h"
+
+#include "Archivio.h"
+#include "CampiImport.h"
+#include "Database.h"
+#include "Error.h"
+#include "SqlFunctions.h"
+#include "Text.h"
+#include "Vb.h"
+
+#include <QElapsedTimer>
+#include <QSqlQuery>
+
+#include <cmath>
+#include <memory>
+
+namespace importa {
+
+namespace {
+
+// The leading-number rule without a heap copy for the short values of a line.
+// Only ASCII takes part in a number, so any other character may stand as 0x80.
+double numero(QStringView s)
+{
+    char buf[64];
+    if (s.size() > qsizetype(sizeof buf))
+        return vb::Val(s.toString());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        buf[i] = c < 0x80 ? char(c) : char(0x80);
+    }
+    return sqlfn::leadingNumber(buf, std::size_t(s.size()));
+}
+
+QString fold(const QString &s) { return s.toCaseFolded(); }
+
+// The missing mandatory values: the institute and the date of intervention.
+constexpr int kObbligatori[] = {1, 19, 20, 21};
+bool obbligatorio(int k) { return k == 1 || k == 19 || k == 20 || k == 21; }
+
+// Repainting after every line would cost more than the import itself.
+constexpr int kIntervalloMs = 250;
+
+} // namespace
+
+QStringList dividi(const QString &riga) { return riga.split(QLatin1Char(';'), Qt::KeepEmptyParts); }
+
+bool intestazioneValida(const QString &riga) { return riga.count(QLatin1Char(';')) == kCampiImport - 1; }
+
+Anno giudicaAnno(const QString &risposta)
+{
+    bool ok = false;
+    const QByteArray u = risposta.trimmed().toUtf8();
+    const double v = sqlfn::leadingNumber(u.constData(), std::size_t(u.size()), &ok);
+    // The whole answer must be the number: "2010a" is not a year.
+    if (!ok || u.isEmpty())
+        return Anno::NonNumerico;
+    {
+        qsizetype i = 0;
+        if (u[0] == '+' || u[0] == '-')
+            ++i;
+        bool dot = false, digit = false;
+        for (; i < u.size(); ++i) {
+            if (u[i] >= '0' && u[i] <= '9')
+                digit = true;
+            else if (u[i] == '.' && !dot)
+                dot = true;
+            else
+                return Anno::NonNumerico;
+        }
+        if (!digit)
+            return Anno::NonNumerico;
+    }
+    if (v > kAnnoMassimo)
+        return Anno::TroppoAlto;
+    if (v < kAnnoMinimo)
+        return Anno::TroppoBasso;
+    return Anno::Valido;
+}
+
+std::optional<qint64> numeroIntero(QStringView s)
+{
+    s = s.trimmed();
+    qsizetype i = 0;
+    bool neg = false;
+    if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) {
+        neg = s[i] == u'-';
+        ++i;
+    }
+    qint64 v = 0;
+    int digits = 0;
+    for (; i < s.size() && s[i] >= u'0' && s[i] <= u'9'; ++i) {
+        if (v > (Q_INT64_C(999999999999999999) - 9) / 10)
+            return std::nullopt; // more than any code can hold
+        v = v * 10 + (s[i].unicode() - u'0');
+        ++digits;
+    }
+    if (i < s.size() && s[i] == u'.') {
+        for (++i; i < s.size(); ++i) {
+            if (s[i] != u'0')
+                return std::nullopt;
+        }
+    }
+    if (i != s.size() || digits == 0)
+        return std::nullopt;
+    return neg ? -v : v;
+}
+
+// --- Codici -------------------------------------------------------------
+
+QStringList Codici::carica(const QString &path)
+{
+    chiudi();
+    QStringList guasti;
+    std::unique_ptr<db::Connection> c;
+    try {
+        c = std::make_unique<db::Connection>(path, db::Connection::Plain, db::Connection::ReadOnly);
+    } catch (const RuntimeError &e) {
+        for (Tab &t : m_tab) {
+            t.errore = e.description();
+            t.segnalato = true;
+        }
+        return {e.description()};
+    }
+    auto leggi = [&](Tabella t, const QString &sql, const std::function<void(const QString &)> &add) {
+        try {
+            QSqlQuery q = c->exec(sql);
+            while (q.next())
+                add(q.value(0).toString());
+            m_tab[t].aperta = true;
+        } catch (const RuntimeError &e) {
+            m_tab[t].errore = e.description();
+            m_tab[t].segnalato = true;
+            guasti << e.description();
+        }
+    };
+    leggi(Istituti, QStringLiteral("SELECT \"Codice istituto\" FROM Istituti"), [this](const QString &v) {
+        if (const auto n = numeroIntero(v))
+            m_istituti.insert(*n);
+    });
+    leggi(Cittadinanze, QStringLiteral("SELECT CodCittadinanza FROM Cittadinanze"),
+          [this](const QString &v) { m_cittadinanze.insert(fold(v)); });
+    leggi(Comuni, QStringLiteral("SELECT CodComune FROM Comuni_Residenza"),
+          [this](const QString &v) { m_comuni.insert(fold(v)); });
+    return guasti;
+}
+
+void Codici::chiudi()
+{
+    for (Tab &t : m_tab)
+        t = Tab();
+    m_istituti.clear();
+    m_cittadinanze.clear();
+    m_comuni.clear();
+}
+
+QString Codici::guasto(Tabella t) const
+{
+    const Tab &tab = m_tab[t];
+    if (tab.aperta || tab.segnalato)
+        return QString();
+    tab.segnalato = true;
+    return tab.errore.isEmpty() ? QStringLiteral("La tabella dei codici non è aperta") : tab.errore;
+}
+
+bool Codici::istituto(QStringView valore) const
+{
+    const auto n = numeroIntero(valore);
+    return n && m_istituti.contains(*n);
+}
+
+bool Codici::cittadinanza(const QString &valore) const { return m_cittadinanze.contains(fold(valore)); }
+
+bool Codici::luogo(const QString &valore) const { return m_comuni.contains(fold(valore)); }
+
+// --- Verifica -----------------------------------------------------------
+
+Verifica::Verifica(const DatiQ40 &campi, const Codici &codici, Avviso avviso)
+    : m_codici(codici), m_avviso(std::move(avviso))
+{
+    m_regole.reserve(std::size_t(campi.Count()));
+    for (const Campo &c : campi) {
+        Regola r;
+        r.numCar = c.NumCar;
+        r.nome = c.Nome;
+        r.min = numero(c.RangeMin);
+        r.max = numero(c.RangeMax);
+        r.mancante = numero(c.DatoMancante);
+        r.durata = c.NumCar == 2 && c.Nome == QLatin1String("DurataDeg");
+        r.nonValido = QStringLiteral("Valore non valido [") + c.RangeMin + QStringLiteral(" - ") + c.RangeMax +
+                      QLatin1Char(']');
+        m_regole.push_back(std::move(r));
+    }
+}
+
+bool Verifica::lookupFallito(Codici::Tabella t) const
+{
+    if (m_codici.disponibile(t))
+        return false;
+    // A look-up that cannot be made lets the value pass, as the search that
+    // failed would have left its set on the first row.
+    const QString why = m_codici.guasto(t);
+    if (!why.isEmpty() && m_avviso)
+        m_avviso(why);
+    return true;
+}
+
+QString Verifica::CheckCampo(qint16 NumCampo, QString &Valore) const
+{
+    if (NumCampo < 1 || NumCampo > count())
+        return QString();
+    const Regola &r = m_regole[std::size_t(NumCampo - 1)];
+    switch (r.numCar) {
+    case 1:
+    case 2:
+    case 4: {
+        const double v = numero(Valore);
+        if (r.min <= v && v <= r.max)
+            return QString();
+        if (v == r.mancante)
+            return QString();
+        if (r.durata && v >= 90) {
+            Valore = QStringLiteral("90");
+            return QStringLiteral("Si è immesso un valore superiore a 90 \r\n\r\n"
+                                  "il dato verrà cambiato al valore massimo");
+        }
+        return r.nonValido;
+    }
+    case 3:
+        if (lookupFallito(Codici::Cittadinanze) || m_codici.cittadinanza(Valore))
+            return QString();
+        return QStringLiteral("Il valore non è valido");
+    case 6:
+        if (lookupFallito(Codici::Comuni) || m_codici.luogo(Valore))
+            return QString();
+        return r.nonValido;
+    case 8:
+        if (lookupFallito(Codici::Istituti) || m_codici.istituto(Valore))
+            return QString();
+        return r.nonValido;
+    default:
+        return QString();
+    }
+}
+
+// --- The run ------------------------------------------------------------
+
+QString logPath(const QString &nome) { return archivio::datiFolder() + QLatin1Char('/') + nome + QStringLiteral(".log"); }
+
+Esito importa(const QStringList &linee, const QString &nome, const QString &anno, const DatiQ40 &campi,
+              const Codici &codici, const Segnalazioni &s)
+{
+    Esito es;
+    es.archivio = archivio::pathOf(nome);
+    es.log = logPath(nome);
+
+    QSet<QString> giaDetti;
+    auto errore = [&](const QString &d) {
+        // A failure that repeats on every line (a full disk, a locked file) is told once.
+        if (giaDetti.contains(d))
+            return;
+        giaDetti.insert(d);
+        if (s.errore)
+            s.errore(d);
+    };
+    auto eventi = [&] {
+        if (s.eventi)
+            s.eventi();
+    };
+
+    archivio::ensureDatiFolder();
+    archivio::createFromTemplate(es.archivio, anno, QStringLiteral("Import Automatico"));
+    eventi();
+
+    std::unique_ptr<text::Writer> log;
+    try {
+        log = std::make_unique<text::Writer>(es.log, text::Writer::Replace);
+    } catch (const RuntimeError &e) {
+        errore(e.description());
+    }
+    auto scrivi = [&](const QString &riga) {
+        if (!log)
+            return;
+        try {
+            log->writeLine(riga);
+        } catch (const RuntimeError &e) {
+            errore(e.description());
+            log.reset();
+        }
+    };
+
+    // Values go to the columns by position: the layout of tabModQ40 is fixed.
+    std::unique_ptr<db::Connection> conn;
+    QSqlQuery ins;
+    bool inTransazione = false;
+    try {
+        conn = std::make_unique<db::Connection>(es.archivio);
+        const QStringList cols = conn->columnNames(QStringLiteral("tabModQ40"));
+        const qsizetype iDatiOK = cols.indexOf(QStringLiteral("DatiOK"), 0);
+        if (cols.size() < kCampiImport + 4 || iDatiOK < 0)
+            throw RuntimeError(QStringLiteral("La tabella tabModQ40 del file %1 non ha la struttura attesa")
+                                   .arg(es.archivio));
+        auto q = [](const QString &c) { return QLatin1Char('"') + QString(c).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); };
+        QStringList names{q(cols[0]), q(cols[1]), q(cols[2])};
+        for (int k = 2; k <= kCampiImport; ++k)
+            names << q(cols[k + 3]);
+        names << q(cols[iDatiOK]);
+        QStringList marks;
+        for (qsizetype i = 0; i < names.size(); ++i)
+            marks << QStringLiteral("?");
+        ins = conn->prepare(QStringLiteral("INSERT INTO tabModQ40 (%1) VALUES (%2)")
+                                .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+        conn->begin();
+        inTransazione = true;
+    } catch (const RuntimeError &e) {
+        errore(e.description());
+        ins = QSqlQuery();
+        conn.reset();
+    }
+
+    const Verifica verifica(campi, codici, s.errore);
+    const QString vuoto;
+    int inseriti = 0;
+    QElapsedTimer orologio;
+    orologio.start();
+    qint64 ultimo = -kIntervalloMs;
+    const int righe = int(linee.size()) - 1;
+    es.righe = qMax(righe, 0);
+
+    for (int n = 1; n <= righe; ++n) {
+        QStringList v = dividi(linee[n]);
+        const int presenti = int(v.size());
+
+        QString voci;
+        QStringList mancanti;
+        bool obbligatoriOk = true;
+        for (int k : kObbligatori) {
+            QString msg;
+            if (k > presenti) {
+                mancanti << QString::number(k);
+            } else {
+                msg = verifica.CheckCampo(qint16(k), v[k - 1]);
+                if (msg.isEmpty())
+                    continue;
+            }
+            obbligatoriOk = false;
+            if (!voci.isEmpty() && !voci.endsWith(QLatin1String("\r\n")))
+                voci += QStringLiteral("  ");
+            voci += vb::Format(verifica.nome(k), QStringLiteral("!@@@@@@@@@@@@@@@@@@@@")) + QStringLiteral(": ") + msg;
+            if (k != 1)
+                voci += QStringLiteral("\r\n");
+        }
+        if (!mancanti.isEmpty())
+            errore(QStringLiteral("Riga %1 del file (record %2): contiene %3 valori, mancano i valori obbligatori %4")
+                       .arg(n + 1)
+                       .arg(n)
+                       .arg(presenti)
+                       .arg(mancanti.join(QStringLiteral(", "))));
+
+        const QString numero = vb::Format(n, QStringLiteral("!@@@@@@"));
+        if (!obbligatoriOk) {
+            scrivi(QStringLiteral("Record ") + numero + QStringLiteral(" -> ") + voci);
+            es.registrato = true;
+        } else {
+            bool tutti = true;
+            const int m = qMin(presenti, kCampiImport);
+            for (int k = 1; k <= m; ++k) {
+                QString &valore = v[k - 1];
+                if (!obbligatorio(k)) {
+                    const QString msg = verifica.CheckCampo(qint16(k), valore);
+                    if (!msg.isEmpty()) {
+                        tutti = false;
+                        es.registrato = true;
+                        scrivi(QStringLiteral("Record ") + numero + QStringLiteral(" -> ") + verifica.nome(k) +
+                               QStringLiteral(" (") + valore + QStringLiteral(") : ") + msg);
+                    }
+                }
+            }
+            if (conn) {
+                ins.bindValue(0, nome);
+                ins.bindValue(1, vb::Format(n, QStringLiteral("000000")));
+                for (int k = 1; k <= kCampiImport; ++k)
+                    ins.bindValue(k + 1, k <= m ? QVariant(v[k - 1]) : QVariant(QMetaType::fromType<QString>()));
+                ins.bindValue(kCampiImport + 2, tutti ? 1 : 0);
+                try {
+                    db::Connection::run(ins);
+                    ++inseriti;
+                } catch (const RuntimeError &e) {
+                    errore(e.description());
+                }
+            }
+        }
+
+        const qint64 ora = orologio.elapsed();
+        if (n == righe || ora - ultimo >= kIntervalloMs) {
+            ultimo = ora;
+            if (s.avanzamento)
+                s.avanzamento(n);
+            eventi();
+        }
+    }
+
+    bool salvati = false;
+    if (conn && inTransazione) {
+        ins.finish();
+        try {
+            conn->commit();
+            salvati = true;
+        } catch (const RuntimeError &e) {
+            errore(e.description());
+            conn->rollback();
+        }
+    }
+    ins = QSqlQuery();
+    conn.reset();
+    eventi();
+
+    // What the archive really holds is what the operator is told.
+    try {
+        es.importati = archivio::countRecords(es.archivio);
+    } catch (const RuntimeError &e) {
+        errore(e.description());
+        es.importati = salvati ? inseriti : 0;
+    }
+
+    scrivi(QString());
+    scrivi(QStringLiteral("Numero di Record Importati: ") + QString::number(es.importati));
+    if (log) {
+        try {
+            log->commit();
+            es.logScritto = true;
+        } catch (const RuntimeError &e) {
+            errore(e.description());
+        }
+    }
+    return es;
+}
+
+} // namespace importa
