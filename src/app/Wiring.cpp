@@ -1,8 +1,14 @@
 #include "Wiring.h"
 
 #include "WindowHooks.h"
+#include "frmQ40.h"
 
 void wireWindows()
 {
     // Each window's folder plugs its window in here as it is built.
+    hooks::showQ40 = [] {
+        frmQ40 *f = frmQ40::instance();
+        f->Chiamante = QStringLiteral("1");
+        f->Show();
+    };
 }

@@ -1,0 +1,223 @@
+#include "frmQ40.h"
+
+#include "CampiScheda.h"
+#include "Database.h"
+#include "Dialogs.h"
+#include "Error.h"
+#include "Files.h"
+#include "JOL2000_Main.h"
+#include "Vb.h"
+#include "frmMain.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace JOL2000_Main;
+
+namespace {
+frmQ40 *g_form = nullptr;
+
+// Runs one step of the load: a failure is shown and the load goes on with the next step.
+template <typename F> void passo(F &&f)
+{
+    try {
+        f();
+    } catch (const RuntimeError &e) {
+        ui::showError(e.description());
+        ui::setArrow();
+    } catch (const std::exception &e) {
+        ui::showError(QString::fromLocal8Bit(e.what()));
+        ui::setArrow();
+    }
+}
+} // namespace
+
+QColor vbColor(quint32 bgr) { return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)); }
+
+frmQ40 *frmQ40::instance()
+{
+    if (!g_form)
+        g_form = new frmQ40;
+    return g_form;
+}
+
+frmQ40 *frmQ40::loaded() { return g_form; }
+
+void frmQ40::unload()
+{
+    if (!g_form)
+        return;
+    frmQ40 *f = g_form;
+    g_form = nullptr;
+    f->Form_Unload();
+    unloadForm(f);
+}
+
+// Fixed single border, no maximise button and no control box: ESCI is the only way out.
+frmQ40::frmQ40() : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("frmQ40"));
+    setWindowTitle(QStringLiteral("MODELLO Q.40"));
+    setFixedSize(9450 / 15, 6975 / 15);
+    creaControlli();
+    Form_Initialize();
+}
+
+frmQ40::~frmQ40()
+{
+    if (g_form == this)
+        g_form = nullptr;
+}
+
+void frmQ40::Form_Initialize()
+{
+    const QString conn = vb::connString(files::inProgram(QStringLiteral("CodOmbur.dat")));
+    adcProvRes.ConnectionString = conn;
+    adcCittadinanza.ConnectionString = conn;
+    adcProvNasc.ConnectionString = conn;
+}
+
+void frmQ40::Show()
+{
+    if (!m_caricato) {
+        m_caricato = true;
+        Form_Load();
+    }
+    show();
+}
+
+void frmQ40::Form_Load()
+{
+    passo([&] { campi_scheda::carica(CampiScheda, AnnoArchivio); });
+    passo([&] {
+        cbComuneNascita->setProperty("Tag", QStringLiteral("False"));
+        cbComuneResidenza->setProperty("Tag", QStringLiteral("False"));
+    });
+    passo([&] {
+        if (cbCancella->isEnabled())
+            cbCancella->setEnabled(false);
+    });
+    passo([&] { PulisciCampi(); });
+    passo([&] {
+        adcCittadinanza.ConnectionString = ConnCodici;
+        adcProvRes.ConnectionString = ConnCodici;
+        adcProvNasc.ConnectionString = ConnCodici;
+    });
+    passo([&] {
+        // Every institute, with its health unit when there is one: a missing unit
+        // still gives its ASL code followed by " - ".
+        StrSQL = QStringLiteral(
+                     "SELECT Istituti.\"Codice istituto\", \"Unità Sanitarie Locali\".\"Codice Regione\", "
+                     "Istituti.\"Codice ASL\", Istituti.Denominazione, Istituti.\"Denominazione comune\", "
+                     "Istituti.\"Codice provincia\", Istituti.\"Sigla provincia\", "
+                     "COALESCE(Istituti.\"Codice ASL\", '') || ' - ' || "
+                     "COALESCE(\"Unità Sanitarie Locali\".\"Denominazione USL\", '') AS USL ") +
+                 QStringLiteral("FROM Istituti LEFT JOIN \"Unità Sanitarie Locali\" ON "
+                                "(\"Unità Sanitarie Locali\".\"Codice ASL\" = Istituti.\"Codice ASL\") AND "
+                                "(\"Unità Sanitarie Locali\".\"Codice Regione\" = Istituti.\"Codice regione\") ") +
+                 QStringLiteral("ORDER BY Istituti.\"Codice istituto\";");
+        recIstituti = std::make_unique<Recordset>();
+        auto conn = std::make_shared<db::Connection>(vb::pathFromConn(ConnCodici), db::Connection::Plain,
+                                                     db::Connection::ReadOnly);
+        recIstituti->Open(conn, StrSQL);
+    });
+    QCoreApplication::processEvents();
+    recSchedeQ40.reset();
+    passo([&] {
+        if (vb::Val(Chiamante) == 1)
+            TipoListaCorrente = 1;
+        Aggiorna_SchedeQ40(TipoListaCorrente);
+    });
+    passo([&] {
+        if (recSchedeQ40 && recSchedeQ40->RecordCount() > 0) {
+            recSchedeQ40->MoveLast();
+            NumSchede = recSchedeQ40->RecordCount();
+            setVisible(true);
+            recSchedeQ40->MoveFirst();
+            LeggiCampi();
+            PosScheda = recSchedeQ40->AbsolutePosition();
+        } else {
+            NumSchede = 0;
+            PosScheda = 0;
+        }
+        aggiornaContatore();
+    });
+    passo([&] { CentraForm(this); });
+    passo([&] {
+        NumRecord = NumSchede;
+        refreshMainCaption();
+    });
+    passo([&] { setWindowTitle(didascaliaForm()); });
+    passo([&] {
+        setVisible(true);
+        cbNuovo->setFocus(Qt::OtherFocusReason);
+    });
+    TipoEdit = 0;
+    ControllaCB = true;
+    FormPronto = true;
+    passo([&] { frmMain::unload(); });
+    ui::setArrow();
+    TimerQ40->start();
+}
+
+void frmQ40::Form_Activate()
+{
+    setWindowTitle(didascaliaForm());
+    FormPronto = true;
+}
+
+void frmQ40::cbEsci_Click()
+{
+    ui::setHourglass();
+    if (vb::Val(Chiamante) != 1) {
+        hide();
+        if (tornaAllaLista)
+            tornaAllaLista();
+        ui::setArrow();
+    } else {
+        frmMain::instance()->show();
+    }
+    unload();
+    ui::setArrow();
+}
+
+void frmQ40::Form_Unload()
+{
+    TimerQ40->stop();
+    try {
+        if (recIstituti)
+            recIstituti->Close();
+    } catch (...) {
+    }
+    recIstituti.reset();
+    try {
+        if (recSchedeQ40)
+            recSchedeQ40->Close();
+    } catch (...) {
+    }
+    recSchedeQ40.reset();
+    for (AdoData *d : {&adcProvNasc, &adcProvRes, &adcCittadinanza}) {
+        try {
+            if (d->isOpen())
+                d->rs().Close();
+        } catch (...) {
+        }
+    }
+}
+
+bool frmQ40::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate && m_caricato)
+        Form_Activate();
+    return QWidget::event(e);
+}
+
+void frmQ40::closeEvent(QCloseEvent *e)
+{
+    // No control box: the window closes only through ESCI.
+    e->ignore();
+}

@@ -1,0 +1,197 @@
+#pragma once
+// The record form: one "Modello Q.40" at a time over the records of the open archive.
+// Its code is split by concern:
+//   frmQ40.cpp            creation, load, activation, ESCI, unload
+//   frmQ40_layout.cpp     the controls and their arrangement
+//   frmQ40_navigation.cpp record set, move buttons, go-to box, status filters
+//   frmQ40_loadsave.cpp   moving one record between the record set and the controls
+//   frmQ40_lifecycle.cpp  new / save / modify / cancel / delete
+//   frmQ40_timer.cpp      the edit-state timer
+//   frmQ40_keys.cpp       guided keyboard entry and option groups
+//   frmQ40_checks.cpp     per-field and cross-field checks
+//   frmQ40_places.cpp     place and nationality codes
+#include "AdoData.h"
+#include "DatiQ40.h"
+#include "Recordset.h"
+
+#include <QMap>
+#include <QVariant>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTimer;
+
+// A control array of option buttons: the index of a button is its code.
+using OptionGroup = QMap<int, QRadioButton *>;
+
+class frmQ40 : public QWidget
+{
+    Q_OBJECT
+    friend class tst_frmQ40;
+
+public:
+    static frmQ40 *instance(); // creates the window when it is not loaded (not yet its load)
+    static frmQ40 *loaded();   // the loaded window, or nullptr
+    static void unload();
+
+    // Shows the window modeless; an unloaded window runs its load first.
+    void Show();
+
+    // Where ESCI returns when the record list opened the form: it shows the
+    // list again and refreshes its grid. Set by the record list.
+    static inline std::function<void()> tornaAllaLista;
+
+    // --- public members shared with the other windows
+    std::unique_ptr<Recordset> recSchedeQ40;
+    qint32 NumSchede = 0;
+    qint32 PosScheda = 0;
+    bool ControllaCB = false;
+    qint16 TipoEdit = 0;
+    QString Chiamante;
+
+    void LeggiCampi();
+    void SalvaCampi();
+    void Aggiorna_SchedeQ40(qint32 &TipoLista);
+    qint16 SoloNum(qint16 KAscii);
+    void opClear(const QString &Nome, qint16 Indice, bool Valore);
+    void txtCodComNasc_LostFocus();
+    void txtCodComRes_LostFocus();
+
+    // --- controls
+    // header
+    QTabWidget *sstLuogoIntervento;
+    QFrame *lbSNumScheda;
+    QLabel *lbSchedaN;
+    QLabel *lbNumScheda;
+    QLabel *lbFileOriginale;
+    QLabel *lbNomeFile;
+    QLabel *lbIstitutoCodice;
+    QLineEdit *txtCodIstituto;
+    QPushButton *cbModUSL;
+    QLabel *lbComuneCaption;
+    QLabel *lbComune;
+    QLabel *lbUslCaption;
+    QLabel *lbUsl;
+    QLabel *lbCodProvCaption;
+    QLabel *lbCodProv;
+    QLabel *lbIstituto;
+
+    // data tabs
+    QTabWidget *sstDati;
+    QLineEdit *txtGNasc, *txtMNasc, *txtANasc;
+    QLineEdit *txtCodPrvNasc, *txtCodComNasc;
+    QPushButton *cbComuneNascita;
+    QLineEdit *txtCodPrvRes, *txtCodComRes;
+    QPushButton *cbComuneResidenza;
+    QComboBox *adcmbCittadinanza;
+    QLineEdit *txtCodCittadinanza;
+    QLineEdit *txtStatCiv, *txtTitStudio, *txtCondProf, *txtPosProf, *txtRamoAtt;
+    QGroupBox *framePosProf, *frameRamoAtt;
+    QLineEdit *txtNatiVivi, *txtNatiMorti, *txtAborSpont, *txtNJOL;
+    QLineEdit *txtEtaGest, *txtSettAmenorrea, *txtMalformazioniFetali;
+    QLineEdit *txtGInt, *txtMInt, *txtAInt;
+    QLineEdit *txtGCert, *txtMCert, *txtACert;
+    QLineEdit *txtCertificazione, *txtUrgenza, *txtAssenso, *txtLuogo;
+    QLineEdit *txtTipoInt, *txtTipoIntAltro, *txtTerAnta, *txtRegRicovero, *txtDurataDeg;
+    QGroupBox *frameDurataDeg;
+    QLineEdit *txtComplicazioni;
+
+    OptionGroup opStatCiv, opTitStudio, opCondProf, opPosProf, opRamoAtt, opEtaGest;
+    OptionGroup opCertificazione, opUrgenza, opAssenso, opLuogo, opTipoInt, opTerAnta;
+    OptionGroup opRegRicovero, opComplicazioni;
+
+    // the hidden data controls over the reference database
+    AdoData adcProvNasc, adcProvRes, adcCittadinanza;
+
+    // button row
+    QPushButton *cbFirst, *cbPrev, *cbTutte, *cbComplete, *cbIncomplete, *cbNScheda;
+    QPushButton *cbNuovo, *cbCancella, *cbEsci, *cbNext, *cbLast;
+    QPushButton *cbControllaSCHEDE;
+    QTimer *TimerQ40;
+
+    // --- handlers
+    void cbEsci_Click();
+    void cbFirst_Click();
+    void cbLast_Click();
+    void cbNext_Click();
+    void cbPrev_Click();
+    void cbNScheda_GotFocus();
+    void cbTutte_Click();
+    void cbComplete_Click();
+    void cbIncomplete_Click();
+    void cbNuovo_Click();
+    void cbCancella_Click();
+    void cbControllaSCHEDE_Click();
+    void TimerQ40_Timer();
+
+    // Every option group by its name ("opStatCiv").
+    OptionGroup *gruppo(const QString &Nome);
+    // Every text box whose name begins with "txt", in the order of the form.
+    QList<QLineEdit *> caselle() const;
+
+protected:
+    bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    frmQ40();
+    ~frmQ40() override;
+    void Form_Initialize();
+    void Form_Load();
+    void Form_Activate();
+    void Form_Unload();
+
+    // layout
+    void creaControlli();
+    void creaIntestazione();
+    void creaScheda0(QWidget *page);
+    void creaScheda1(QWidget *page);
+    void creaPulsanti();
+    void impostaOrdineTab();
+    QLineEdit *casella(const QString &name, int maxLength, QWidget *parent);
+    QGroupBox *cornice(const QString &name, const QString &caption, QWidget *parent);
+    void gruppoOpzioni(OptionGroup &group, const QString &name, const QStringList &captions,
+                       QWidget *parent, int columns);
+
+    // navigation
+    void recSchedeQ40_MoveComplete(int adReason, Recordset &pRecordset);
+    void aggiornaContatore();
+    void aggiornaDidascalie();
+    QString didascaliaForm() const;
+    void caricaCittadinanze();
+    void svuotaDopoErrore();
+
+    // load / save
+    void PulisciCampi();
+    void AbilitaSchede(bool on);
+    void impostaCittadinanza(const QString &code);
+    void abilitaLavoro(bool on);
+
+    DatiQ40 CampiScheda;
+    std::unique_ptr<Recordset> recIstituti;
+    bool FormPronto = false;
+    QWidget *ControlloCorrente = nullptr;
+    Campo *CampoCorrente = nullptr;
+    QString TestoMessaggio;
+    QVariant Risposta;
+    QString StrSQL;
+    QString StrTemp;
+    QString UltimoTxt;
+
+    bool m_caricato = false;   // its load has run
+    bool m_inGoTo = false;     // the go-to box is open
+};
+
+// Colours of the original's &H00BBGGRR notation.
+QColor vbColor(quint32 bgr);

@@ -1,0 +1,318 @@
+// The record set of the form, the move buttons, the go-to box and the status filters.
+#include "frmQ40.h"
+
+#include "Database.h"
+#include "Dialogs.h"
+#include "Error.h"
+#include "JOL2000_Main.h"
+#include "Vb.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace JOL2000_Main;
+
+namespace {
+
+// Columns of the record set, each once, in the archive's order of reading.
+const char *const kColonne[] = {
+    "NomeFile",   "NumScheda", "CodIstCura",     "CodUSL",    "SiglaPrv",  "GNasc",         "MNasc",
+    "ANasc",      "CodPrvNasc", "CodPrvRes",     "CodCittadinanza", "StatCiv", "TitStudio",  "CondProf",
+    "PosProf",    "RamoAtt",   "NatiVivi",       "NatiMorti", "AbortSpont", "NumJol",       "EtaGest",
+    "SettAmenor", "MalfFet",   "GInt",           "MInt",      "AInt",      "GCer",          "MCer",
+    "ACer",       "Certificazione", "Urgenza",   "Assenso",   "Luogo",     "TipoInt",       "TerAnta",
+    "DurataDeg",  "Complicazioni", "DatiOK",     "TipoIntAltro", "RegRicovero"};
+
+constexpr quint32 kBlu = 0x00C00000;
+constexpr quint32 kRosso = 0x000000C0;
+constexpr quint32 kVerdeAcqua = 0x00808000;
+
+void coloraSfondo(QWidget *w, const QColor &c)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, c);
+    w->setPalette(p);
+}
+
+// A step that fails is skipped; the caller goes on with the next one.
+template <typename F> bool tenta(F &&f)
+{
+    try {
+        f();
+        return true;
+    } catch (const RuntimeError &) {
+        return false;
+    }
+}
+
+} // namespace
+
+QString frmQ40::didascaliaForm() const
+{
+    return QStringLiteral(" Modello Q.40  -  ( ") + NomeArchivio + QStringLiteral("  -  ") + AnnoArchivio +
+           QStringLiteral("  -  N°Record: ") + QString::number(NumSchede) + QStringLiteral(" )");
+}
+
+void frmQ40::aggiornaContatore()
+{
+    cbNScheda->setText(vb::Format(PosScheda, QStringLiteral("000000")) + QStringLiteral(" / ") +
+                       vb::Format(NumSchede, QStringLiteral("000000")));
+}
+
+void frmQ40::aggiornaDidascalie()
+{
+    aggiornaContatore();
+    NumRecord = NumSchede;
+    refreshMainCaption();
+    setWindowTitle(didascaliaForm());
+}
+
+void frmQ40::caricaCittadinanze()
+{
+    // The combo lists the names and is bound to the code; its current choice survives a refresh.
+    const QString bound = adcmbCittadinanza->currentIndex() >= 0 ? adcmbCittadinanza->currentData().toString()
+                                                                   : QString();
+    const QString text = adcmbCittadinanza->currentText();
+    const QSignalBlocker block(adcmbCittadinanza);
+    adcmbCittadinanza->clear();
+    Recordset &rs = adcCittadinanza.rs();
+    if (rs.RecordCount() > 0) {
+        for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
+            adcmbCittadinanza->addItem(rs.Fields(QStringLiteral("Cittadinanza")).toString(),
+                                       rs.Fields(QStringLiteral("codCittadinanza")).toString());
+        rs.MoveFirst();
+    }
+    const int i = bound.isEmpty() ? -1 : adcmbCittadinanza->findData(bound);
+    adcmbCittadinanza->setCurrentIndex(i);
+    if (i < 0)
+        adcmbCittadinanza->setEditText(text);
+}
+
+void frmQ40::Aggiorna_SchedeQ40(qint32 &TipoLista)
+{
+    StrSQL = QStringLiteral("SELECT ");
+    QStringList cols;
+    for (const char *c : kColonne)
+        cols << QStringLiteral("tabModQ40.") + QLatin1String(c);
+    StrSQL += cols.join(QStringLiteral(", "));
+    StrSQL += QStringLiteral(" From tabModQ40 ");
+    switch (TipoLista) {
+    case -1:
+        StrSQL += QStringLiteral(" Where (tabModQ40.DatiOK <> 0) ");
+        coloraSfondo(lbNomeFile, vbColor(kBlu));
+        break;
+    case 0:
+        StrSQL += QStringLiteral(" Where (tabModQ40.DatiOK = 0) ");
+        coloraSfondo(lbNomeFile, vbColor(kRosso));
+        break;
+    case 1:
+        coloraSfondo(lbNomeFile, vbColor(kVerdeAcqua));
+        break;
+    default:
+        break;
+    }
+    StrSQL += QStringLiteral("ORDER BY tabModQ40.NomeFile, tabModQ40.NumScheda;");
+
+    if (recSchedeQ40 && recSchedeQ40->State())
+        recSchedeQ40->Close();
+    if (!recSchedeQ40) {
+        recSchedeQ40 = std::make_unique<Recordset>();
+        recSchedeQ40->setMoveComplete(
+            [this](int reason, Recordset &rs) { recSchedeQ40_MoveComplete(reason, rs); });
+    }
+    auto conn = std::make_shared<db::Connection>(vb::pathFromConn(ConnArchivio));
+    recSchedeQ40->Open(conn, StrSQL, {}, Recordset::Optimistic, QStringLiteral("tabModQ40"));
+
+    adcProvNasc.Refresh();
+    adcProvRes.Refresh();
+    adcCittadinanza.Refresh();
+    caricaCittadinanze();
+    QCoreApplication::processEvents();
+
+    if (recSchedeQ40->RecordCount() <= 0) {
+        PosScheda = 0;
+        NumSchede = 0;
+    } else {
+        recSchedeQ40->MoveLast();
+        NumSchede = recSchedeQ40->RecordCount();
+        setVisible(true);
+        recSchedeQ40->MoveFirst();
+        LeggiCampi();
+        PosScheda = recSchedeQ40->AbsolutePosition();
+    }
+    aggiornaDidascalie();
+}
+
+void frmQ40::recSchedeQ40_MoveComplete(int adReason, Recordset &pRecordset)
+{
+    try {
+        if (!isVisible())
+            return;
+        if (pRecordset.RecordCount() < 1 || pRecordset.AbsolutePosition() < 0) {
+            if (cbCancella->isEnabled())
+                cbCancella->setEnabled(false);
+            return;
+        }
+    } catch (const RuntimeError &) {
+        return;
+    }
+    tenta([&] {
+        if (!cbCancella->isEnabled())
+            cbCancella->setEnabled(true);
+    });
+    tenta([&] {
+        if (pRecordset.RecordCount() != NumSchede) {
+            PosScheda = pRecordset.AbsolutePosition();
+            NumSchede = pRecordset.RecordCount();
+            aggiornaDidascalie();
+        }
+    });
+    FormPronto = false;
+    switch (adReason) {
+    case Recordset::adRsnRequery:
+    case Recordset::adRsnResynch:
+    case Recordset::adRsnMove:
+    case Recordset::adRsnMoveFirst:
+    case Recordset::adRsnMoveNext:
+    case Recordset::adRsnMovePrevious:
+    case Recordset::adRsnMoveLast:
+        tenta([&] { LeggiCampi(); });
+        break;
+    default:
+        break;
+    }
+    tenta([&] {
+        AbilitaSchede(true);
+        txtCodIstituto->setFocus(Qt::OtherFocusReason);
+    });
+    FormPronto = true;
+}
+
+// The move buttons are disabled on an empty record set; should one be pressed
+// anyway, the failed move leaves the form as it is.
+void frmQ40::cbFirst_Click()
+{
+    tenta([&] {
+        recSchedeQ40->MoveFirst();
+        PosScheda = 1;
+        LeggiCampi();
+    });
+    aggiornaContatore();
+    ControllaCB = true;
+}
+
+void frmQ40::cbLast_Click()
+{
+    tenta([&] {
+        recSchedeQ40->MoveLast();
+        PosScheda = recSchedeQ40->AbsolutePosition();
+        LeggiCampi();
+    });
+    aggiornaContatore();
+    ControllaCB = true;
+}
+
+void frmQ40::cbNext_Click()
+{
+    if (PosScheda < NumSchede) {
+        tenta([&] {
+            recSchedeQ40->MoveNext();
+            PosScheda = PosScheda + 1;
+            LeggiCampi();
+        });
+    } else {
+        cbNext->setEnabled(false);
+        cbLast->setEnabled(false);
+    }
+    aggiornaContatore();
+    ControllaCB = true;
+}
+
+void frmQ40::cbPrev_Click()
+{
+    if (PosScheda >= 2) {
+        tenta([&] {
+            recSchedeQ40->MovePrevious();
+            PosScheda = PosScheda - 1;
+            LeggiCampi();
+        });
+    }
+    aggiornaContatore();
+    ControllaCB = true;
+}
+
+void frmQ40::cbNScheda_GotFocus()
+{
+    if (m_inGoTo)
+        return;
+    m_inGoTo = true;
+    qint32 numero = 0;
+    try {
+        // Empty, not a number or beyond the 16-bit range: no record to go to.
+        const auto n = vb::CInt(ui::inputBox(QStringLiteral("Numero Scheda a cui andare")));
+        numero = n ? *n : 0;
+    } catch (...) {
+        numero = 0;
+    }
+    if (numero > 0 && numero <= NumSchede) {
+        tenta([&] {
+            PosScheda = numero;
+            recSchedeQ40->MoveFirst();
+            // Showing the first record resets PosScheda to 1: the distance comes from the answer.
+            recSchedeQ40->Move(numero - 1);
+            LeggiCampi();
+        });
+        aggiornaContatore();
+        ControllaCB = true;
+        if (PosScheda == NumSchede) {
+            cbNext->setEnabled(false);
+            cbLast->setEnabled(false);
+        }
+    }
+    cbEsci->setFocus(Qt::OtherFocusReason);
+    m_inGoTo = false;
+}
+
+bool frmQ40::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == cbNScheda && e->type() == QEvent::FocusIn) {
+        // A box or another window giving the focus back is no visit of the counter.
+        const auto reason = static_cast<QFocusEvent *>(e)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            cbNScheda_GotFocus();
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+namespace {
+// A status filter whose archive cannot be reopened is reported, and the form
+// shows no records rather than those of the closed record set.
+void filtra(frmQ40 *f, qint32 tipo, const std::function<void()> &svuota)
+{
+    TipoListaCorrente = tipo;
+    try {
+        f->Aggiorna_SchedeQ40(TipoListaCorrente);
+    } catch (const RuntimeError &e) {
+        ui::showError(e.description());
+        if (!f->recSchedeQ40 || !f->recSchedeQ40->State())
+            svuota();
+    }
+}
+} // namespace
+
+void frmQ40::svuotaDopoErrore()
+{
+    NumSchede = 0;
+    PosScheda = 0;
+    tenta([&] { PulisciCampi(); });
+    aggiornaDidascalie();
+}
+
+void frmQ40::cbTutte_Click() { filtra(this, 1, [this] { svuotaDopoErrore(); }); }
+void frmQ40::cbComplete_Click() { filtra(this, -1, [this] { svuotaDopoErrore(); }); }
+void frmQ40::cbIncomplete_Click() { filtra(this, 0, [this] { svuotaDopoErrore(); }); }
