@@ -719,6 +719,18 @@ void Recordset::setFilter(const QString &criteria)
     notify(adRsnMove);
 }
 
+Recordset::Cond Recordset::equals(const QString &column, const QVariant &value) const
+{
+    Cond c;
+    c.col = fieldIndex(column);
+    if (c.col < 0)
+        throw RuntimeError(QStringLiteral("Campo non trovato: %1").arg(column));
+    c.boolean = isBooleanColumn(column);
+    c.text = !numeric(value);
+    c.lit = c.text ? QVariant(value.toString()) : QVariant(value.toDouble());
+    return c;
+}
+
 void Recordset::setFilter(const Criteria &criteria)
 {
     requireOpen();
@@ -726,15 +738,12 @@ void Recordset::setFilter(const Criteria &criteria)
     std::vector<Cond> conds;
     QStringList text;
     for (const auto &[col, value] : criteria) {
-        Cond c;
-        c.col = fieldIndex(col);
-        if (c.col < 0)
-            throw RuntimeError(QStringLiteral("Campo non trovato: %1").arg(col));
-        c.boolean = isBooleanColumn(col);
-        c.text = !numeric(value);
-        c.lit = c.text ? QVariant(value.toString()) : QVariant(value.toDouble());
-        conds.push_back(c);
-        text << QStringLiteral("[%1] = %2").arg(col, c.text ? QLatin1Char('\'') + value.toString().replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'') : value.toString());
+        conds.push_back(equals(col, value));
+        const QString lit = conds.back().text
+                                ? QLatin1Char('\'') + value.toString().replace(QLatin1Char('\''), QLatin1String("''")) +
+                                      QLatin1Char('\'')
+                                : value.toString();
+        text << QStringLiteral("[%1] = %2").arg(col, lit);
     }
     m_filter = std::move(conds);
     m_filterText = text.join(QLatin1String(" and "));
@@ -771,12 +780,5 @@ bool Recordset::Find(const QString &criterion, int skip)
 bool Recordset::FindEq(const QString &column, const QVariant &value, int skip)
 {
     requireOpen();
-    Cond c;
-    c.col = fieldIndex(column);
-    if (c.col < 0)
-        throw RuntimeError(QStringLiteral("Campo non trovato: %1").arg(column));
-    c.boolean = isBooleanColumn(column);
-    c.text = !numeric(value);
-    c.lit = c.text ? QVariant(value.toString()) : QVariant(value.toDouble());
-    return seek({c}, skip);
+    return seek({equals(column, value)}, skip);
 }

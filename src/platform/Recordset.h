@@ -99,6 +99,7 @@ private:
     void applyFilter();
     bool passes(const Row &r, const std::vector<Cond> &conds) const;
     std::vector<Cond> parse(const QString &criteria) const;
+    Cond equals(const QString &column, const QVariant &value) const;
     bool seek(const std::vector<Cond> &conds, int skip);
     void flushEdit();
     void writeRow(Row &r);
