@@ -9,7 +9,10 @@
 #include "Vb.h"
 
 #include <QElapsedTimer>
+#include <QSqlError>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
 
 #include <cmath>
 #include <memory>
@@ -22,6 +25,27 @@ namespace {
 // Only ASCII takes part in a number, so any other character may stand as 0x80.
 double numero(QStringView s)
 {
+    // Most values are a few plain digits: read them here, exactly as the rule would.
+    {
+        qsizetype i = 0;
+        while (i < s.size() && (s[i] == u' ' || s[i] == u'\t'))
+            ++i;
+        bool neg = false;
+        if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
+            neg = s[i++] == u'-';
+        qint64 v = 0;
+        int digits = 0;
+        while (i < s.size() && digits < 15 && s[i] >= u'0' && s[i] <= u'9') {
+            v = v * 10 + (s[i++].unicode() - u'0');
+            ++digits;
+        }
+        const bool more = i < s.size() && ((s[i] >= u'0' && s[i] <= u'9') || s[i] == u'.' || s[i] == u'e' ||
+                                           s[i] == u'E');
+        if (digits > 0 && !more)
+            return neg ? -double(v) : double(v);
+        if (digits == 0 && !more)
+            return 0.0;
+    }
     char buf[64];
     if (s.size() > qsizetype(sizeof buf))
         return vb::Val(s.toString());
@@ -32,7 +56,15 @@ double numero(QStringView s)
     return sqlfn::leadingNumber(buf, std::size_t(s.size()));
 }
 
-QString fold(const QString &s) { return s.toCaseFolded(); }
+// Codes compare without regard to case; digits need no folding (and no copy).
+bool soloCifre(const QString &s)
+{
+    for (QChar c : s)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+QString fold(const QString &s) { return soloCifre(s) ? s : s.toCaseFolded(); }
 
 // The missing mandatory values: the institute and the date of intervention.
 constexpr int kObbligatori[] = {1, 19, 20, 21};
@@ -290,9 +322,14 @@ Esito importa(const QStringList &linee, const QString &nome, const QString &anno
     };
 
     // Values go to the columns by position: the layout of tabModQ40 is fixed.
+    // The rows go through one statement of the engine's own interface in one
+    // transaction: a value is bound straight from the line, never copied.
     std::unique_ptr<db::Connection> conn;
-    QSqlQuery ins;
-    bool inTransazione = false;
+    sqlite3_stmt *ins = nullptr;
+    auto motivo = [&] {
+        return db::describe(QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(conn->handle())),
+                                      QSqlError::StatementError));
+    };
     try {
         conn = std::make_unique<db::Connection>(es.archivio);
         const QStringList cols = conn->columnNames(QStringLiteral("tabModQ40"));
@@ -300,7 +337,9 @@ Esito importa(const QStringList &linee, const QString &nome, const QString &anno
         if (cols.size() < kCampiImport + 4 || iDatiOK < 0)
             throw RuntimeError(QStringLiteral("La tabella tabModQ40 del file %1 non ha la struttura attesa")
                                    .arg(es.archivio));
-        auto q = [](const QString &c) { return QLatin1Char('"') + QString(c).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); };
+        auto q = [](const QString &c) {
+            return QLatin1Char('"') + QString(c).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+        };
         QStringList names{q(cols[0]), q(cols[1]), q(cols[2])};
         for (int k = 2; k <= kCampiImport; ++k)
             names << q(cols[k + 3]);
@@ -308,18 +347,24 @@ Esito importa(const QStringList &linee, const QString &nome, const QString &anno
         QStringList marks;
         for (qsizetype i = 0; i < names.size(); ++i)
             marks << QStringLiteral("?");
-        ins = conn->prepare(QStringLiteral("INSERT INTO tabModQ40 (%1) VALUES (%2)")
-                                .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+        const QByteArray sql = QStringLiteral("INSERT INTO tabModQ40 (%1) VALUES (%2)")
+                                   .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
+                                   .toUtf8();
         conn->begin();
-        inTransazione = true;
+        if (sqlite3_prepare_v2(conn->handle(), sql.constData(), int(sql.size()), &ins, nullptr) != SQLITE_OK) {
+            const QString why = motivo();
+            conn->rollback();
+            throw RuntimeError(why);
+        }
     } catch (const RuntimeError &e) {
         errore(e.description());
-        ins = QSqlQuery();
         conn.reset();
     }
+    auto testo = [&](int i, const QString &v) {
+        sqlite3_bind_text16(ins, i, v.utf16(), int(v.size() * 2), SQLITE_STATIC);
+    };
 
     const Verifica verifica(campi, codici, s.errore);
-    const QString vuoto;
     int inseriti = 0;
     QElapsedTimer orologio;
     orologio.start();
@@ -357,9 +402,9 @@ Esito importa(const QStringList &linee, const QString &nome, const QString &anno
                        .arg(presenti)
                        .arg(mancanti.join(QStringLiteral(", "))));
 
-        const QString numero = vb::Format(n, QStringLiteral("!@@@@@@"));
+        auto record = [n] { return QStringLiteral("Record ") + vb::Format(n, QStringLiteral("!@@@@@@")) + QStringLiteral(" -> "); };
         if (!obbligatoriOk) {
-            scrivi(QStringLiteral("Record ") + numero + QStringLiteral(" -> ") + voci);
+            scrivi(record() + voci);
             es.registrato = true;
         } else {
             bool tutti = true;
@@ -371,23 +416,27 @@ Esito importa(const QStringList &linee, const QString &nome, const QString &anno
                     if (!msg.isEmpty()) {
                         tutti = false;
                         es.registrato = true;
-                        scrivi(QStringLiteral("Record ") + numero + QStringLiteral(" -> ") + verifica.nome(k) +
+                        scrivi(record() + verifica.nome(k) +
                                QStringLiteral(" (") + valore + QStringLiteral(") : ") + msg);
                     }
                 }
             }
-            if (conn) {
-                ins.bindValue(0, nome);
-                ins.bindValue(1, vb::Format(n, QStringLiteral("000000")));
-                for (int k = 1; k <= kCampiImport; ++k)
-                    ins.bindValue(k + 1, k <= m ? QVariant(v[k - 1]) : QVariant(QMetaType::fromType<QString>()));
-                ins.bindValue(kCampiImport + 2, tutti ? 1 : 0);
-                try {
-                    db::Connection::run(ins);
-                    ++inseriti;
-                } catch (const RuntimeError &e) {
-                    errore(e.description());
+            if (ins) {
+                const QString scheda = QString::number(n).rightJustified(6, QLatin1Char('0'));
+                testo(1, nome);
+                testo(2, scheda);
+                for (int k = 1; k <= kCampiImport; ++k) {
+                    if (k <= m)
+                        testo(k + 2, v[k - 1]);
+                    else
+                        sqlite3_bind_null(ins, k + 2);
                 }
+                sqlite3_bind_int(ins, kCampiImport + 3, tutti ? 1 : 0);
+                if (sqlite3_step(ins) == SQLITE_DONE)
+                    ++inseriti;
+                else
+                    errore(motivo());
+                sqlite3_reset(ins);
             }
         }
 
@@ -401,8 +450,8 @@ Esito importa(const QStringList &linee, const QString &nome, const QString &anno
     }
 
     bool salvati = false;
-    if (conn && inTransazione) {
-        ins.finish();
+    if (ins) {
+        sqlite3_finalize(ins);
         try {
             conn->commit();
             salvati = true;
@@ -411,7 +460,6 @@ Esito importa(const QStringList &linee, const QString &nome, const QString &anno
             conn->rollback();
         }
     }
-    ins = QSqlQuery();
     conn.reset();
     eventi();
 
