@@ -97,6 +97,7 @@ void frmQ40::gruppoOpzioni(OptionGroup &group, const QString &name, const QStrin
     for (int i = 0; i < captions.size(); ++i) {
         auto *b = new QRadioButton(captions[i], parent);
         b->setObjectName(name);
+        b->setFixedHeight(14);
         b->setProperty("Index", i + 1);
         group.insert(i + 1, b);
         grid->addWidget(b, i % rows, i / rows);
@@ -141,7 +142,7 @@ void frmQ40::creaControlli()
 
     sstDati = new QTabWidget(this);
     sstDati->setObjectName(QStringLiteral("sstDati"));
-    sstDati->setGeometry(0, 84, width(), 342);
+    sstDati->setGeometry(0, 84, width(), 346);
     auto *p0 = new QWidget;
     p0->setObjectName(QStringLiteral("sstDatiTab0"));
     auto *p1 = new QWidget;
@@ -221,19 +222,19 @@ void frmQ40::creaIntestazione()
     cbModUSL->setGeometry(600, 4, 22, 20);
 
     lbIstituto = valore(QStringLiteral("lbIstituto"), page);
-    lbIstituto->setGeometry(4, 29, 196, 20);
+    lbIstituto->setGeometry(4, 29, 182, 20);
     lbComuneCaption = etichetta(QStringLiteral("COMUNE"), page, QStringLiteral("lbComuneCaption"));
-    lbComuneCaption->setGeometry(206, 29, 42, 20);
+    lbComuneCaption->setGeometry(190, 29, 52, 20);
     lbComune = valore(QStringLiteral("lbComune"), page);
-    lbComune->setGeometry(248, 29, 122, 20);
+    lbComune->setGeometry(244, 29, 116, 20);
     lbUslCaption = etichetta(QStringLiteral("A.S.L."), page, QStringLiteral("lbUslCaption"));
-    lbUslCaption->setGeometry(376, 29, 30, 20);
+    lbUslCaption->setGeometry(364, 29, 34, 20);
     lbUsl = valore(QStringLiteral("lbUsl"), page);
-    lbUsl->setGeometry(406, 29, 110, 20);
+    lbUsl->setGeometry(398, 29, 100, 20);
     lbCodProvCaption = etichetta(QStringLiteral("Cod. Provincia"), page, QStringLiteral("lbCodProvCaption"));
-    lbCodProvCaption->setGeometry(522, 29, 70, 20);
+    lbCodProvCaption->setGeometry(502, 29, 80, 20);
     lbCodProv = valore(QStringLiteral("lbCodProv"), page);
-    lbCodProv->setGeometry(592, 29, 30, 20);
+    lbCodProv->setGeometry(582, 29, 40, 20);
     lbCodProv->setAlignment(Qt::AlignCenter);
 }
 
@@ -250,7 +251,7 @@ QLabel *fascia(const QString &text, QWidget *page)
     l->setAutoFillBackground(true);
     colora(l, QPalette::Window, QColor(0x00, 0x00, 0x80));
     colora(l, QPalette::WindowText, Qt::white);
-    l->setFixedHeight(18);
+    l->setFixedHeight(16);
     return l;
 }
 
@@ -271,14 +272,14 @@ QWidget *rigaCampi(QWidget *page, const QString &caption, const QStringList &wor
         b->move(x, 16);
         right = qMax(right, x + b->width());
     }
-    w->setFixedSize(right + 4, 38);
+    w->setFixedSize(right + 4, 36);
     return w;
 }
 
 QHBoxLayout *riga(QVBoxLayout *page)
 {
     auto *h = new QHBoxLayout;
-    h->setSpacing(4);
+    h->setSpacing(3);
     page->addLayout(h);
     return h;
 }
@@ -288,7 +289,7 @@ QHBoxLayout *riga(QVBoxLayout *page)
 void frmQ40::creaScheda0(QWidget *page)
 {
     auto *v = new QVBoxLayout(page);
-    v->setContentsMargins(4, 2, 4, 2);
+    v->setContentsMargins(2, 2, 2, 2);
     v->setSpacing(2);
     v->addWidget(fascia(QStringLiteral("Notizie sulla Gestante e sulla Gravidanza"), page));
 
@@ -327,16 +328,14 @@ void frmQ40::creaScheda0(QWidget *page)
     cbComuneResidenza->setObjectName(QStringLiteral("cbComuneResidenza"));
     cbComuneResidenza->setFixedHeight(20);
     {
-        auto *box = new QVBoxLayout;
-        box->setSpacing(0);
-        box->addWidget(etichetta(QStringLiteral("Comune di Residenza"), page));
         auto *h = new QHBoxLayout;
         h->setSpacing(2);
+        h->addWidget(etichetta(QStringLiteral("Comune di Residenza"), page));
+        h->addSpacing(4);
         h->addWidget(txtCodPrvRes);
         h->addWidget(txtCodComRes);
         h->addWidget(cbComuneResidenza, 1);
-        box->addLayout(h);
-        r2->addLayout(box, 1);
+        r2->addLayout(h, 1);
     }
     r2->addSpacing(12);
     adcmbCittadinanza = new QComboBox(page);
@@ -347,22 +346,20 @@ void frmQ40::creaScheda0(QWidget *page)
     adcmbCittadinanza->setFixedHeight(20);
     txtCodCittadinanza = casella(QStringLiteral("txtCodCittadinanza"), 3, page);
     {
-        auto *box = new QVBoxLayout;
-        box->setSpacing(0);
-        box->addWidget(etichetta(QStringLiteral("Cittadinanza"), page));
         auto *h = new QHBoxLayout;
         h->setSpacing(2);
+        h->addWidget(etichetta(QStringLiteral("Cittadinanza"), page));
+        h->addSpacing(4);
         h->addWidget(adcmbCittadinanza, 1);
         h->addWidget(txtCodCittadinanza);
-        box->addLayout(h);
-        r2->addLayout(box, 1);
+        r2->addLayout(h, 1);
     }
 
     // a frame with a code box and its option group
     auto gruppoIn = [&](QHBoxLayout *row, QGroupBox *g, QLineEdit *&box, const QString &boxName, OptionGroup &group,
                         const QString &groupName, const QStringList &captions, int columns, int stretch) {
         auto *h = new QHBoxLayout(g);
-        h->setContentsMargins(4, 2, 4, 2);
+        h->setContentsMargins(3, 1, 3, 1);
         h->setSpacing(6);
         box = casella(boxName, 1, g);
         h->addWidget(box, 0, Qt::AlignTop);
@@ -374,15 +371,15 @@ void frmQ40::creaScheda0(QWidget *page)
     auto *r3 = riga(v);
     gruppoIn(r3, cornice(QStringLiteral("frameStatCiv"), QStringLiteral("Stato Civile"), page), txtStatCiv,
              QStringLiteral("txtStatCiv"), opStatCiv, QStringLiteral("opStatCiv"),
-             {"Nubile", "Coniugata", "Separata o divorziata", "Vedova"}, 1, 2);
+             {"Nubile", "Coniugata", "Separata o divorziata", "Vedova"}, 1, 1);
     gruppoIn(r3, cornice(QStringLiteral("frameTitStudio"), QStringLiteral("Titolo di Studio"), page), txtTitStudio,
              QStringLiteral("txtTitStudio"), opTitStudio, QStringLiteral("opTitStudio"),
-             {"Nessuno o Elementari", "Media Inferiore", "Media Superiore", "Laurea"}, 1, 2);
+             {"Nessuno o Elementari", "Media Inferiore", "Media Superiore", "Laurea"}, 1, 1);
     gruppoIn(r3, cornice(QStringLiteral("frameCondProf"), QStringLiteral("Condizione Professionale"), page),
              txtCondProf, QStringLiteral("txtCondProf"), opCondProf, QStringLiteral("opCondProf"),
              {"Occupata", "Disoccupata", QStringLiteral("In cerca di 1° occupazione"), "Casalinga", "Studentessa",
               "Altra condizione"},
-             2, 4);
+             1, 1);
 
     // row 4
     auto *r4 = riga(v);
@@ -400,8 +397,8 @@ void frmQ40::creaScheda0(QWidget *page)
     {
         auto *g = cornice(QStringLiteral("frameGravidanze"), QStringLiteral("Numero Gravidanze Precedenti"), page);
         auto *h = new QHBoxLayout(g);
-        h->setContentsMargins(4, 2, 4, 2);
-        h->setSpacing(4);
+        h->setContentsMargins(3, 1, 3, 1);
+        h->setSpacing(2);
         txtNatiVivi = casella(QStringLiteral("txtNatiVivi"), 2, g);
         txtNatiMorti = casella(QStringLiteral("txtNatiMorti"), 2, g);
         txtAborSpont = casella(QStringLiteral("txtAborSpont"), 2, g);
@@ -409,20 +406,26 @@ void frmQ40::creaScheda0(QWidget *page)
         const QStringList caps = {"Nati Vivi", "Nati Morti", "Aborti spontanei", "J.O.L."};
         const QList<QLineEdit *> boxes = {txtNatiVivi, txtNatiMorti, txtAborSpont, txtNJOL};
         for (int i = 0; i < 4; ++i) {
-            h->addWidget(etichetta(caps[i], g));
-            h->addWidget(boxes[i]);
+            auto *col = new QVBoxLayout;
+            col->setSpacing(0);
+            col->addWidget(etichetta(caps[i], g), 0, Qt::AlignHCenter);
+            col->addWidget(boxes[i], 0, Qt::AlignHCenter);
+            h->addLayout(col);
         }
         r5->addWidget(g, 5);
     }
     {
         auto *g = cornice(QStringLiteral("frameEtaGest"), QStringLiteral("Età Gestazionale"), page);
         auto *h = new QHBoxLayout(g);
-        h->setContentsMargins(4, 2, 4, 2);
-        h->setSpacing(4);
+        h->setContentsMargins(1, 1, 1, 1);
+        h->setSpacing(2);
         txtEtaGest = casella(QStringLiteral("txtEtaGest"), 1, g);
         h->addWidget(txtEtaGest);
         gruppoOpzioni(opEtaGest, QStringLiteral("opEtaGest"), {"Primi 90 giorni", "Oltre 90"}, g, 1);
-        h->addWidget(etichetta(QStringLiteral("Settimane\nAmenorrea"), g));
+        auto *sett = etichetta(QStringLiteral("Settimane Amenorrea"), g);
+        sett->setWordWrap(true);
+        sett->setFixedWidth(56);
+        h->addWidget(sett);
         txtSettAmenorrea = casella(QStringLiteral("txtSettAmenorrea"), 2, g);
         h->addWidget(txtSettAmenorrea);
         r5->addWidget(g, 4);
@@ -430,7 +433,7 @@ void frmQ40::creaScheda0(QWidget *page)
     {
         auto *g = cornice(QStringLiteral("frameMalfFet"), QStringLiteral(" Presenza Malformazioni Fetali "), page);
         auto *h = new QHBoxLayout(g);
-        h->setContentsMargins(4, 2, 4, 2);
+        h->setContentsMargins(3, 1, 3, 1);
         txtMalformazioniFetali = casella(QStringLiteral("txtMalformazioniFetali"), 2, g);
         h->addWidget(txtMalformazioniFetali, 0, Qt::AlignCenter);
         r5->addWidget(g, 2);
@@ -441,14 +444,14 @@ void frmQ40::creaScheda0(QWidget *page)
 void frmQ40::creaScheda1(QWidget *page)
 {
     auto *v = new QVBoxLayout(page);
-    v->setContentsMargins(4, 2, 4, 2);
+    v->setContentsMargins(2, 2, 2, 2);
     v->setSpacing(2);
     v->addWidget(fascia(QStringLiteral("Notizie sull' Interruzione della Gravidanza"), page));
 
     auto gruppoIn = [&](QBoxLayout *row, QGroupBox *g, QLineEdit *&box, const QString &boxName, OptionGroup &group,
                         const QString &groupName, const QStringList &captions, int columns, int stretch) {
         auto *h = new QHBoxLayout(g);
-        h->setContentsMargins(4, 2, 4, 2);
+        h->setContentsMargins(3, 1, 3, 1);
         h->setSpacing(6);
         box = casella(boxName, 1, g);
         h->addWidget(box, 0, Qt::AlignTop);
@@ -495,66 +498,72 @@ void frmQ40::creaScheda1(QWidget *page)
              {"Ambulatorio pubblico", "Ambulatorio privato", "Istituto di cura pubblico", "Casa di cura", "Altro"}, 2,
              4);
 
-    // row 4
+    // row 4: narrow frames, the code box above its buttons
     auto *r4 = riga(v);
+    auto sopra = [&](QGroupBox *g, QLineEdit *&box, const QString &boxName, OptionGroup &group,
+                     const QString &groupName, const QStringList &captions) {
+        auto *col = new QVBoxLayout(g);
+        col->setContentsMargins(3, 1, 3, 1);
+        col->setSpacing(2);
+        box = casella(boxName, 1, g);
+        col->addWidget(box, 0, Qt::AlignLeft);
+        gruppoOpzioni(group, groupName, captions, g, 1);
+        return col;
+    };
     {
         auto *g = cornice(QStringLiteral("frameTipoInt"), QStringLiteral("Tipo di Intervento"), page);
-        auto *outer = new QVBoxLayout(g);
-        outer->setContentsMargins(4, 2, 4, 2);
-        outer->setSpacing(2);
-        auto *h = new QHBoxLayout;
-        h->setSpacing(6);
-        outer->addLayout(h);
-        txtTipoInt = casella(QStringLiteral("txtTipoInt"), 1, g);
-        h->addWidget(txtTipoInt, 0, Qt::AlignTop);
-        auto *grid = new QWidget(g);
-        grid->setLayout(new QVBoxLayout);
-        grid->layout()->setContentsMargins(0, 0, 0, 0);
+        auto *col = new QVBoxLayout(g);
+        col->setContentsMargins(3, 1, 3, 1);
+        col->setSpacing(2);
         gruppoOpzioni(opTipoInt, QStringLiteral("opTipoInt"),
                       {"Raschiamento", "Metodo di Karman", "Altre forme di isterosuzione", "Farmacologico", "Altro"},
-                      grid, 1);
-        h->addWidget(grid, 1);
+                      g, 1);
+        auto *h = new QHBoxLayout;
+        h->setSpacing(4);
+        txtTipoInt = casella(QStringLiteral("txtTipoInt"), 1, g);
+        h->addWidget(txtTipoInt);
         txtTipoIntAltro = new QLineEdit(g);
         txtTipoIntAltro->setObjectName(QStringLiteral("txtTipoIntAltro"));
         txtTipoIntAltro->setMaxLength(30);
         txtTipoIntAltro->setFixedHeight(20);
-        outer->addWidget(txtTipoIntAltro);
+        h->addWidget(txtTipoIntAltro, 1);
+        col->insertLayout(0, h);
         r4->addWidget(g, 5);
     }
-    gruppoIn(r4, cornice(QStringLiteral("frameTerAnta"), QStringLiteral("Terapia antalgica"), page), txtTerAnta,
-             QStringLiteral("txtTerAnta"), opTerAnta, QStringLiteral("opTerAnta"),
-             {"Anestesia generale", "Anestesia locale", "Analgesia senza anestesia", "Altra", "Nessuna"}, 1, 5);
+    {
+        auto *g = cornice(QStringLiteral("frameTerAnta"), QStringLiteral("Terapia antalgica"), page);
+        sopra(g, txtTerAnta, QStringLiteral("txtTerAnta"), opTerAnta, QStringLiteral("opTerAnta"),
+              {"Anestesia generale", "Anestesia locale", "Analgesia senza anestesia", "Altra", "Nessuna"})
+            ->addStretch(1);
+        r4->addWidget(g, 4);
+    }
     {
         frameDurataDeg = cornice(QStringLiteral("frameDurataDeg"), QStringLiteral("Regime di ricovero"), page);
-        auto *outer = new QVBoxLayout(frameDurataDeg);
-        outer->setContentsMargins(4, 2, 4, 2);
-        outer->setSpacing(2);
-        auto *inner = new QWidget(frameDurataDeg);
-        auto *h = new QHBoxLayout(inner);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(6);
-        txtRegRicovero = casella(QStringLiteral("txtRegRicovero"), 1, inner);
-        h->addWidget(txtRegRicovero, 0, Qt::AlignTop);
-        gruppoOpzioni(opRegRicovero, QStringLiteral("opRegRicovero"), {"Ordinario", "Day hospital"}, inner, 1);
-        outer->addWidget(inner);
+        auto *col = sopra(frameDurataDeg, txtRegRicovero, QStringLiteral("txtRegRicovero"), opRegRicovero,
+                          QStringLiteral("opRegRicovero"), {"Ordinario", "Day hospital"});
         auto *g2 = new QHBoxLayout;
+        g2->setSpacing(4);
         g2->addWidget(etichetta(QStringLiteral("Giornate"), frameDurataDeg));
         txtDurataDeg = casella(QStringLiteral("txtDurataDeg"), 2, frameDurataDeg);
         g2->addWidget(txtDurataDeg);
         g2->addStretch(1);
-        outer->addLayout(g2);
-        outer->addStretch(1);
+        col->addLayout(g2);
+        col->addStretch(1);
         r4->addWidget(frameDurataDeg, 3);
     }
-    gruppoIn(r4, cornice(QStringLiteral("frameComplicazioni"), QStringLiteral("Complicazioni"), page),
-             txtComplicazioni, QStringLiteral("txtComplicazioni"), opComplicazioni, QStringLiteral("opComplicazioni"),
-             {"Nessuna", "Emorragia", "Infezione", "Decesso", "Altra"}, 1, 3);
+    {
+        auto *g = cornice(QStringLiteral("frameComplicazioni"), QStringLiteral("Complicazioni"), page);
+        sopra(g, txtComplicazioni, QStringLiteral("txtComplicazioni"), opComplicazioni,
+              QStringLiteral("opComplicazioni"), {"Nessuna", "Emorragia", "Infezione", "Decesso", "Altra"})
+            ->addStretch(1);
+        r4->addWidget(g, 3);
+    }
     v->addStretch(1);
 }
 
 void frmQ40::creaPulsanti()
 {
-    const int y = 430, h = 30;
+    const int y = 433, h = 28;
     int x = 4;
     auto add = [&](QPushButton *&b, const QString &name, const QString &caption, int w) {
         b = new QPushButton(caption, this);
