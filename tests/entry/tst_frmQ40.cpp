@@ -345,6 +345,7 @@ private slots:
         QCOMPARE(NumRecord, 0);
         QVERIFY(mainCaption().endsWith(QStringLiteral("N°Record: 0)")));
         QVERIFY(!frmMain::loaded()); // the main window is unloaded while the form is open
+        QVERIFY(!QApplication::overrideCursor()); // the opener's hourglass is over
         for (QLineEdit *t : f->caselle())
             QVERIFY2(t->text().isEmpty(), qPrintable(t->objectName()));
         for (QLabel *l : {f->lbNumScheda, f->lbNomeFile, f->lbIstituto, f->lbComune, f->lbUsl, f->lbCodProv})
@@ -435,6 +436,54 @@ private slots:
         QVERIFY(m);
         QVERIFY(QTest::qWaitForWindowActive(m));
         QCOMPARE(m->windowTitle(), QStringLiteral("JOL-2010.01  -  ( Prova  -  2010  -  N°Record: 80)"));
+    }
+
+    void openedFromList()
+    {
+        // The record list opens the form with its own status selection, which the load keeps.
+        apriArchivio(QStringLiteral("Prova"), QStringLiteral("2010"), kSchede);
+        int ritorni = 0;
+        frmQ40::tornaAllaLista = [&] { ++ritorni; };
+        TipoListaCorrente = 0;
+        frmQ40 *f = frmQ40::instance();
+        f->Chiamante = QStringLiteral("2");
+        f->Show();
+        QCOMPARE(TipoListaCorrente, 0);
+        QCOMPARE(f->NumSchede, 80);
+        QCOMPARE(sfondo(f->lbNomeFile), QColor(0xC0, 0x00, 0x00));
+        f->cbEsci->click();
+        frmQ40::tornaAllaLista = nullptr;
+        QCOMPARE(ritorni, 1);
+        QVERIFY(!frmQ40::loaded());
+        QVERIFY(!frmMain::loaded()); // back to the list, not to the main window
+        QCOMPARE(TipoListaCorrente, 0);
+    }
+
+    void loadGoesOnAfterAFailingStep()
+    {
+        // Without the reference database the institutes and places stay empty, the
+        // failures are shown, and the records still show.
+        apriArchivio(QStringLiteral("Prova"), QStringLiteral("2010"), kSchede);
+        const QString codici = ConnCodici;
+        ConnCodici = vb::connString(prog->file(QStringLiteral("NonCe.dat")));
+        auto &d = ui::ScriptedDialogs::install();
+        for (int i = 0; i < 4; ++i)
+            d.answer(ui::Answer::Ok);
+        frmQ40 *f = apri();
+        ConnCodici = codici;
+        QVERIFY(f);
+        QVERIFY(!d.shown.isEmpty());
+        for (const ui::Shown &s : d.shown) {
+            QCOMPARE(s.icon, ui::Icon::Critical);
+            QCOMPARE(s.title, QStringLiteral("JOL-2010"));
+        }
+        QCOMPARE(f->NumSchede, kSchede);
+        QCOMPARE(f->cbNScheda->text(), QStringLiteral("000001 / 000120"));
+        QCOMPARE(f->lbNumScheda->text(), QStringLiteral("000001"));
+        QCOMPARE(f->txtANasc->text(), QStringLiteral("1980"));
+        QCOMPARE(f->lbIstituto->text(), QString());
+        QVERIFY(!frmMain::loaded());
+        QVERIFY(!QApplication::overrideCursor());
     }
 
     // ---- navigation on 120 records
