@@ -22,7 +22,8 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 const QString kShell = QStringLiteral("/usr/bin/sqlite3");
 
@@ -41,9 +42,10 @@ QByteArray makeFile(int n)
         QByteArray l;
         l += (r % 97 == 0) ? "1000499" : ist[r % 3];
         l += ';' + QByteArray::number(r % 28 + 1) + ';' + QByteArray::number(r % 12 + 1) + ';' +
-             QByteArray::number(1960 + r % 35) + ';' + com[r % 3] + ';' + com[(r + 1) % 3] + ";100;" +
-             QByteArray::number(r % 4 + 1) + ";2;3;0;0;1;0;0;0;1;" + QByteArray::number(r % 20 + 4) + ';' +
-             QByteArray::number(r % 28 + 1) + ';' + QByteArray::number(r % 12 + 1) + ";2010;1;3;2010;1;2;0;3;" +
+             QByteArray::number(1960 + r % 35) + ';' + com[r % 3] + ';' + com[(r + 1) % 3] +
+             ";100;" + QByteArray::number(r % 4 + 1) + ";2;3;0;0;1;0;0;0;1;" +
+             QByteArray::number(r % 20 + 4) + ';' + QByteArray::number(r % 28 + 1) + ';' +
+             QByteArray::number(r % 12 + 1) + ";2010;1;3;2010;1;2;0;3;" +
              ((r % 5 == 0) ? "5;altro intervento \xE0" : "4;") + ";1;2;" +
              ((r % 50 == 0) ? "120" : QByteArray::number(r % 10)) + ";1\r\n";
         b += l;
@@ -64,7 +66,8 @@ double ourImport(const QString &file, const QString &nome)
     codici.carica(db::referencePath());
     importa::Segnalazioni s;
     s.errore = [](const QString &d) { qFatal("failure: %s", qPrintable(d)); };
-    const importa::Esito e = importa::importa(linee, nome, QStringLiteral("2010"), campi, codici, s);
+    const importa::Esito e =
+        importa::importa(linee, nome, QStringLiteral("2010"), campi, codici, s);
     const double ms = t.nsecsElapsed() / 1e6;
     std::printf("  ours: %d lines, %d records stored\n", e.righe, e.importati);
     return ms;
@@ -175,15 +178,18 @@ int main(int argc, char **argv)
         const QString nome = QStringLiteral("bench%1").arg(r);
         best = std::min(best, ourImport(file, nome));
         if (haveShell)
-            bestShell = std::min(bestShell, shellImport(file, dir.filePath(QStringLiteral("shell.db"))));
+            bestShell =
+                std::min(bestShell, shellImport(file, dir.filePath(QStringLiteral("shell.db"))));
         bestCapi = std::min(bestCapi, capiImport(file, dir.filePath(QStringLiteral("capi.db"))));
     }
     std::printf("  ours               %9.1f ms\n", best);
     if (haveShell) {
-        std::printf("  sqlite3 .import    %9.1f ms  (%d rows)\n", bestShell, rows(dir.filePath(QStringLiteral("shell.db"))));
+        std::printf("  sqlite3 .import    %9.1f ms  (%d rows)\n", bestShell,
+                    rows(dir.filePath(QStringLiteral("shell.db"))));
         std::printf("  ratio ours/sqlite3 %9.2f  (target <= 3)\n", best / bestShell);
     }
-    std::printf("  C API import       %9.1f ms  (%d rows)\n", bestCapi, rows(dir.filePath(QStringLiteral("capi.db"))));
+    std::printf("  C API import       %9.1f ms  (%d rows)\n", bestCapi,
+                rows(dir.filePath(QStringLiteral("capi.db"))));
     std::printf("  ratio ours/C API   %9.2f\n", best / bestCapi);
     return 0;
 }

@@ -16,7 +16,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
+namespace
+{
 
 const importa::Codici &codiciDiProva()
 {
@@ -46,7 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static QCoreApplication app(argc, argv);
     const importa::Codici &codici = codiciDiProva();
 
-    const QStringList linee = text::splitLines(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+    const QStringList linee =
+        text::splitLines(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
     if (linee.isEmpty())
         return 0;
     // The first line doubles as the typed year: the table must build from any text.

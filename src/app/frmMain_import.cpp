@@ -18,7 +18,8 @@
 
 using namespace JOL2000_Main;
 
-namespace {
+namespace
+{
 
 // The window's import field table and code look-ups: made on first use, kept
 // for the life of the (single) main window between runs.
@@ -40,7 +41,10 @@ bool g_inCorso = false;
 const QString kTitolo = QStringLiteral("JOL-2010");
 const QString kFormato = QStringLiteral("FORMATO DEL FILE NON RICONOSCIUTO");
 
-void pump() { QCoreApplication::processEvents(); }
+void pump()
+{
+    QCoreApplication::processEvents();
+}
 
 } // namespace
 
@@ -49,8 +53,7 @@ void frmMain::cbImporta_Click()
     if (g_inCorso)
         return;
     g_inCorso = true;
-    struct Fine
-    {
+    struct Fine {
         ~Fine() { g_inCorso = false; }
     } fine;
 
@@ -58,7 +61,8 @@ void frmMain::cbImporta_Click()
 
     ui::FileRequest req;
     req.defaultExt = QStringLiteral(".CSV");
-    req.title = QStringLiteral("JOL-") + QLatin1String(kVersion) + QStringLiteral("  -  Importa Archivio");
+    req.title =
+        QStringLiteral("JOL-") + QLatin1String(kVersion) + QStringLiteral("  -  Importa Archivio");
     req.filter = QStringLiteral("Dati Ascii Q.40 (*.CSV;*.TXT)|*.CSV;*.TXT|Tutti i file (*.*)|*.*");
     req.initialFolder = datiFolder() + QLatin1Char('/');
     QString scelto;
@@ -80,7 +84,8 @@ void frmMain::cbImporta_Click()
     try {
         linee = text::readLines(scelto);
         if (linee.isEmpty())
-            throw RuntimeError(QStringLiteral("Il file è vuoto: impossibile leggere la prima riga"));
+            throw RuntimeError(
+                QStringLiteral("Il file è vuoto: impossibile leggere la prima riga"));
     } catch (const RuntimeError &e) {
         linee.clear();
         ui::showError(kFormato + QStringLiteral("\r\n\r\n") + e.description());
@@ -91,17 +96,21 @@ void frmMain::cbImporta_Click()
         return;
     }
 
-    const QString anno = ui::inputBox(QStringLiteral("INSERIRE ANNO DI RIFERIMENTO \r\n\r\nDEI MODELLI Q.40"), kTitolo,
-                                      QString::number(QDate::currentDate().year()));
+    const QString anno =
+        ui::inputBox(QStringLiteral("INSERIRE ANNO DI RIFERIMENTO \r\n\r\nDEI MODELLI Q.40"),
+                     kTitolo, QString::number(QDate::currentDate().year()));
     switch (importa::giudicaAnno(anno)) {
     case importa::Anno::NonNumerico:
         return;
     case importa::Anno::TroppoAlto:
-        ui::msgBox(QStringLiteral("ANNO DI RIFERIMENTO ERRATO"), ui::Buttons::Ok, ui::Icon::Critical, kTitolo);
+        ui::msgBox(QStringLiteral("ANNO DI RIFERIMENTO ERRATO"), ui::Buttons::Ok,
+                   ui::Icon::Critical, kTitolo);
         return;
     case importa::Anno::TroppoBasso:
-        ui::msgBox(QStringLiteral("ANNO DI RIFERIMENTO ERRATO\r\n\r\nL'ANNO DEVE ESSERE MAGGIORE O UGUALE A 2010"),
-                   ui::Buttons::Ok, ui::Icon::Critical, kTitolo);
+        ui::msgBox(
+            QStringLiteral(
+                "ANNO DI RIFERIMENTO ERRATO\r\n\r\nL'ANNO DEVE ESSERE MAGGIORE O UGUALE A 2010"),
+            ui::Buttons::Ok, ui::Icon::Critical, kTitolo);
         return;
     case importa::Anno::Valido:
         break;
@@ -115,7 +124,8 @@ void frmMain::cbImporta_Click()
     const QString nomeFile = files::fileName(scelto);
     const QString nome = nomeFile.left(nomeFile.size() - 4);
     if (nome.isEmpty()) {
-        ui::msgBox(QStringLiteral("IMPOSSIBILE RICAVARE IL NOME DELL'ARCHIVIO DAL NOME DEL FILE ") + nomeFile,
+        ui::msgBox(QStringLiteral("IMPOSSIBILE RICAVARE IL NOME DELL'ARCHIVIO DAL NOME DEL FILE ") +
+                       nomeFile,
                    ui::Buttons::Ok, ui::Icon::Critical, kTitolo);
         codici().chiudi();
         return;
@@ -128,7 +138,8 @@ void frmMain::cbImporta_Click()
         return;
     }
     if (QFileInfo::exists(archivio::pathOf(nome))) {
-        ui::msgBox(QStringLiteral("Esiste già un file di dati con quel nome"), ui::Buttons::Ok, ui::Icon::None, kTitolo);
+        ui::msgBox(QStringLiteral("Esiste già un file di dati con quel nome"), ui::Buttons::Ok,
+                   ui::Icon::None, kTitolo);
         ui::setArrow();
         pump();
         codici().chiudi();

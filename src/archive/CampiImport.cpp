@@ -4,7 +4,8 @@
 
 #include <cmath>
 
-namespace {
+namespace
+{
 
 // "year - k" written as plain digits, from the number the typed year begins with.
 QString annoMeno(const QString &anno, int k)
@@ -29,8 +30,8 @@ void CaricaCampiImport(DatiQ40 &CampiImport, const QString &anno)
     auto add = [&](const char *nome, qint16 numCar, const QString &min, const QString &max,
                    const QString &warn, const char *mancante, const QString &descr, qint16 tab,
                    const char *key) {
-        CampiImport.Add(QString::fromLatin1(nome), numCar, min, max, warn, QString::fromLatin1(mancante),
-                        descr, tab, QString::fromLatin1(key));
+        CampiImport.Add(QString::fromLatin1(nome), numCar, min, max, warn,
+                        QString::fromLatin1(mancante), descr, tab, QString::fromLatin1(key));
     };
     auto s = [](const char *t) { return QString::fromUtf8(t); };
 
@@ -38,8 +39,10 @@ void CaricaCampiImport(DatiQ40 &CampiImport, const QString &anno)
     add("GNasc", 2, s("1"), s("31"), e, "99", s("Giorno Nascita"), 0, "txtGNasc");
     add("MNasc", 2, s("1"), s("12"), e, "99", s("Mese Nascita"), 0, "txtMNasc");
     add("ANasc", 4, nascMin, nascMax, e, "9999", s("Anno Nascita"), 0, "txtANasc");
-    add("CodComNasc", 6, s("000201"), s("888888"), e, "888888", s("Codice Comune Nascita"), 0, "txtCodComNasc");
-    add("CodComRes", 6, s("000201"), s("888888"), e, "888888", s("Codice Comune Residenza"), 0, "txtCodComRes");
+    add("CodComNasc", 6, s("000201"), s("888888"), e, "888888", s("Codice Comune Nascita"), 0,
+        "txtCodComNasc");
+    add("CodComRes", 6, s("000201"), s("888888"), e, "888888", s("Codice Comune Residenza"), 0,
+        "txtCodComRes");
     add("CodCittadinanza", 3, e, e, e, "888", s("Codice Cittadinanza"), 0, "txtCodCittadinanza");
     add("StatCiv", 1, s("1"), s("4"), e, "9", s("Stato Civile"), 0, "txtStatCiv");
     add("TitStudio", 1, s("1"), s("4"), e, "9", s("Titolo di Studio"), 0, "txtTitStudio");

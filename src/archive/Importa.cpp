@@ -17,9 +17,11 @@
 #include <cmath>
 #include <memory>
 
-namespace importa {
+namespace importa
+{
 
-namespace {
+namespace
+{
 
 // The leading-number rule without a heap copy for the short values of a line.
 // Only ASCII takes part in a number, so any other character may stand as 0x80.
@@ -39,8 +41,8 @@ double numero(QStringView s)
             v = v * 10 + (s[i++].unicode() - u'0');
             ++digits;
         }
-        const bool more = i < s.size() && ((s[i] >= u'0' && s[i] <= u'9') || s[i] == u'.' || s[i] == u'e' ||
-                                           s[i] == u'E');
+        const bool more = i < s.size() && ((s[i] >= u'0' && s[i] <= u'9') || s[i] == u'.' ||
+                                           s[i] == u'e' || s[i] == u'E');
         if (digits > 0 && !more)
             return neg ? -double(v) : double(v);
         if (digits == 0 && !more)
@@ -64,20 +66,32 @@ bool soloCifre(const QString &s)
             return false;
     return true;
 }
-QString fold(const QString &s) { return soloCifre(s) ? s : s.toCaseFolded(); }
+QString fold(const QString &s)
+{
+    return soloCifre(s) ? s : s.toCaseFolded();
+}
 
-// The missing mandatory values: the institute and the date of intervention.
+// The values a line cannot do without: the institute and the date of intervention.
 constexpr int kObbligatori[] = {1, 19, 20, 21};
-bool obbligatorio(int k) { return k == 1 || k == 19 || k == 20 || k == 21; }
+bool obbligatorio(int k)
+{
+    return k == 1 || k == 19 || k == 20 || k == 21;
+}
 
 // Repainting after every line would cost more than the import itself.
 constexpr int kIntervalloMs = 250;
 
 } // namespace
 
-QStringList dividi(const QString &riga) { return riga.split(QLatin1Char(';'), Qt::KeepEmptyParts); }
+QStringList dividi(const QString &riga)
+{
+    return riga.split(QLatin1Char(';'), Qt::KeepEmptyParts);
+}
 
-bool intestazioneValida(const QString &riga) { return riga.count(QLatin1Char(';')) == kCampiImport - 1; }
+bool intestazioneValida(const QString &riga)
+{
+    return riga.count(QLatin1Char(';')) == kCampiImport - 1;
+}
 
 Anno giudicaAnno(const QString &risposta)
 {
@@ -154,7 +168,8 @@ QStringList Codici::carica(const QString &path)
         }
         return {e.description()};
     }
-    auto leggi = [&](Tabella t, const QString &sql, const std::function<void(const QString &)> &add) {
+    auto leggi = [&](Tabella t, const QString &sql,
+                     const std::function<void(const QString &)> &add) {
         try {
             QSqlQuery q = c->exec(sql);
             while (q.next())
@@ -166,10 +181,11 @@ QStringList Codici::carica(const QString &path)
             guasti << e.description();
         }
     };
-    leggi(Istituti, QStringLiteral("SELECT \"Codice istituto\" FROM Istituti"), [this](const QString &v) {
-        if (const auto n = numeroIntero(v))
-            m_istituti.insert(*n);
-    });
+    leggi(Istituti, QStringLiteral("SELECT \"Codice istituto\" FROM Istituti"),
+          [this](const QString &v) {
+              if (const auto n = numeroIntero(v))
+                  m_istituti.insert(*n);
+          });
     leggi(Cittadinanze, QStringLiteral("SELECT CodCittadinanza FROM Cittadinanze"),
           [this](const QString &v) { m_cittadinanze.insert(fold(v)); });
     leggi(Comuni, QStringLiteral("SELECT CodComune FROM Comuni_Residenza"),
@@ -201,14 +217,21 @@ bool Codici::istituto(QStringView valore) const
     return n && m_istituti.contains(*n);
 }
 
-bool Codici::cittadinanza(const QString &valore) const { return m_cittadinanze.contains(fold(valore)); }
+bool Codici::cittadinanza(const QString &valore) const
+{
+    return m_cittadinanze.contains(fold(valore));
+}
 
-bool Codici::luogo(const QString &valore) const { return m_comuni.contains(fold(valore)); }
+bool Codici::luogo(const QString &valore) const
+{
+    return m_comuni.contains(fold(valore));
+}
 
 // --- Verifica -----------------------------------------------------------
 
 Verifica::Verifica(const DatiQ40 &campi, const Codici &codici, Avviso avviso)
-    : m_codici(codici), m_avviso(std::move(avviso))
+    : m_codici(codici)
+    , m_avviso(std::move(avviso))
 {
     m_regole.reserve(std::size_t(campi.Count()));
     for (const Campo &c : campi) {
@@ -219,8 +242,8 @@ Verifica::Verifica(const DatiQ40 &campi, const Codici &codici, Avviso avviso)
         r.max = numero(c.RangeMax);
         r.mancante = numero(c.DatoMancante);
         r.durata = c.NumCar == 2 && c.Nome == QLatin1String("DurataDeg");
-        r.nonValido = QStringLiteral("Valore non valido [") + c.RangeMin + QStringLiteral(" - ") + c.RangeMax +
-                      QLatin1Char(']');
+        r.nonValido = QStringLiteral("Valore non valido [") + c.RangeMin + QStringLiteral(" - ") +
+                      c.RangeMax + QLatin1Char(']');
         m_regole.push_back(std::move(r));
     }
 }
@@ -277,10 +300,13 @@ QString Verifica::CheckCampo(qint16 NumCampo, QString &Valore) const
 
 // --- The run ------------------------------------------------------------
 
-QString logPath(const QString &nome) { return archivio::datiFolder() + QLatin1Char('/') + nome + QStringLiteral(".log"); }
+QString logPath(const QString &nome)
+{
+    return archivio::datiFolder() + QLatin1Char('/') + nome + QStringLiteral(".log");
+}
 
-Esito importa(const QStringList &linee, const QString &nome, const QString &anno, const DatiQ40 &campi,
-              const Codici &codici, const Segnalazioni &s)
+Esito importa(const QStringList &linee, const QString &nome, const QString &anno,
+              const DatiQ40 &campi, const Codici &codici, const Segnalazioni &s)
 {
     Esito es;
     es.archivio = archivio::pathOf(nome);
@@ -335,10 +361,12 @@ Esito importa(const QStringList &linee, const QString &nome, const QString &anno
         const QStringList cols = conn->columnNames(QStringLiteral("tabModQ40"));
         const qsizetype iDatiOK = cols.indexOf(QStringLiteral("DatiOK"), 0);
         if (cols.size() < kCampiImport + 4 || iDatiOK < 0)
-            throw RuntimeError(QStringLiteral("La tabella tabModQ40 del file %1 non ha la struttura attesa")
-                                   .arg(es.archivio));
+            throw RuntimeError(
+                QStringLiteral("La tabella tabModQ40 del file %1 non ha la struttura attesa")
+                    .arg(es.archivio));
         auto q = [](const QString &c) {
-            return QLatin1Char('"') + QString(c).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+            return QLatin1Char('"') + QString(c).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                   QLatin1Char('"');
         };
         QStringList names{q(cols[0]), q(cols[1]), q(cols[2])};
         for (int k = 2; k <= kCampiImport; ++k)
@@ -351,7 +379,8 @@ Esito importa(const QStringList &linee, const QString &nome, const QString &anno
                                    .arg(names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')))
                                    .toUtf8();
         conn->begin();
-        if (sqlite3_prepare_v2(conn->handle(), sql.constData(), int(sql.size()), &ins, nullptr) != SQLITE_OK) {
+        if (sqlite3_prepare_v2(conn->handle(), sql.constData(), int(sql.size()), &ins, nullptr) !=
+            SQLITE_OK) {
             const QString why = motivo();
             conn->rollback();
             throw RuntimeError(why);
@@ -391,18 +420,23 @@ Esito importa(const QStringList &linee, const QString &nome, const QString &anno
             obbligatoriOk = false;
             if (!voci.isEmpty() && !voci.endsWith(QLatin1String("\r\n")))
                 voci += QStringLiteral("  ");
-            voci += vb::Format(verifica.nome(k), QStringLiteral("!@@@@@@@@@@@@@@@@@@@@")) + QStringLiteral(": ") + msg;
+            voci += vb::Format(verifica.nome(k), QStringLiteral("!@@@@@@@@@@@@@@@@@@@@")) +
+                    QStringLiteral(": ") + msg;
             if (k != 1)
                 voci += QStringLiteral("\r\n");
         }
         if (!mancanti.isEmpty())
-            errore(QStringLiteral("Riga %1 del file (record %2): contiene %3 valori, mancano i valori obbligatori %4")
+            errore(QStringLiteral("Riga %1 del file (record %2): contiene %3 valori, mancano i "
+                                  "valori obbligatori %4")
                        .arg(n + 1)
                        .arg(n)
                        .arg(presenti)
                        .arg(mancanti.join(QStringLiteral(", "))));
 
-        auto record = [n] { return QStringLiteral("Record ") + vb::Format(n, QStringLiteral("!@@@@@@")) + QStringLiteral(" -> "); };
+        auto record = [n] {
+            return QStringLiteral("Record ") + vb::Format(n, QStringLiteral("!@@@@@@")) +
+                   QStringLiteral(" -> ");
+        };
         if (!obbligatoriOk) {
             scrivi(record() + voci);
             es.registrato = true;
@@ -416,8 +450,8 @@ Esito importa(const QStringList &linee, const QString &nome, const QString &anno
                     if (!msg.isEmpty()) {
                         tutti = false;
                         es.registrato = true;
-                        scrivi(record() + verifica.nome(k) +
-                               QStringLiteral(" (") + valore + QStringLiteral(") : ") + msg);
+                        scrivi(record() + verifica.nome(k) + QStringLiteral(" (") + valore +
+                               QStringLiteral(") : ") + msg);
                     }
                 }
             }

@@ -13,7 +13,8 @@
 #include <optional>
 #include <vector>
 
-namespace importa {
+namespace importa
+{
 
 // Reference years an import accepts.
 inline constexpr int kAnnoMinimo = 2007;
@@ -47,13 +48,12 @@ public:
     // Why a table is unavailable; "" once the caller has been told (or when open).
     QString guasto(Tabella t) const;
 
-    bool istituto(QStringView valore) const;       // compared as a number
+    bool istituto(QStringView valore) const;        // compared as a number
     bool cittadinanza(const QString &valore) const; // compared as text
     bool luogo(const QString &valore) const;        // compared as text
 
 private:
-    struct Tab
-    {
+    struct Tab {
         bool aperta = false;
         QString errore;
         mutable bool segnalato = false;
@@ -80,8 +80,7 @@ public:
     const QString &nome(int numCampo) const { return m_regole[numCampo - 1].nome; }
 
 private:
-    struct Regola
-    {
+    struct Regola {
         qint16 numCar = 0;
         QString nome;
         double min = 0, max = 0, mancante = 0;
@@ -94,21 +93,19 @@ private:
     bool lookupFallito(Codici::Tabella t) const;
 };
 
-struct Segnalazioni
-{
-    std::function<void(const QString &)> errore;  // a run-time failure; the run goes on
-    std::function<void(int n)> avanzamento;       // the line being imported, a few times a second
-    std::function<void()> eventi;                 // let pending window events run
+struct Segnalazioni {
+    std::function<void(const QString &)> errore; // a run-time failure; the run goes on
+    std::function<void(int n)> avanzamento;      // the line being imported, a few times a second
+    std::function<void()> eventi;                // let pending window events run
 };
 
-struct Esito
-{
-    int righe = 0;          // data lines read
-    int importati = 0;      // records stored in the archive
+struct Esito {
+    int righe = 0;           // data lines read
+    int importati = 0;       // records stored in the archive
     bool registrato = false; // a line was refused or a value failed
     bool logScritto = false; // the log is complete on disk
-    QString archivio;       // path of the new archive
-    QString log;            // path of the log
+    QString archivio;        // path of the new archive
+    QString log;             // path of the log
 };
 
 // Creates Dati/<nome>.Q40 from the template (tabInfo with `anno`), stores the
@@ -116,8 +113,8 @@ struct Esito
 // writes Dati/<nome>.log. Throws RuntimeError only when the archive cannot be
 // made, and then nothing is left behind; every later failure is reported and the
 // run goes on.
-Esito importa(const QStringList &linee, const QString &nome, const QString &anno, const DatiQ40 &campi,
-              const Codici &codici, const Segnalazioni &s);
+Esito importa(const QStringList &linee, const QString &nome, const QString &anno,
+              const DatiQ40 &campi, const Codici &codici, const Segnalazioni &s);
 
 // Dati/<nome>.log
 QString logPath(const QString &nome);

@@ -8,7 +8,6 @@
 #include "Text.h"
 #include "frmMain.h"
 
-#include <QToolButton>
 #include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
@@ -16,13 +15,15 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest/QTest>
 
 #include <memory>
 
 using namespace JOL2000_Main;
 
-namespace {
+namespace
+{
 
 const QString kDurata = QStringLiteral("Si è immesso un valore superiore a 90 \r\n\r\n"
                                        "il dato verrà cambiato al valore massimo");
@@ -30,9 +31,9 @@ const QString kDurata = QStringLiteral("Si è immesso un valore superiore a 90 \
 // A line every check accepts for the reference year 2010.
 QStringList goodValues()
 {
-    return {"01000401", "15", "6",  "1980", "001078", "001078", "100", "1", "2", "3", "0", "0",
-            "1",        "0",  "0",  "0",    "1",      "8",      "10",  "3", "2010", "1", "3", "2010",
-            "1",        "2",  "0",  "3",    "4",      "",       "1",   "2", "1",  "1"};
+    return {"01000401", "15", "6", "1980", "001078", "001078", "100", "1", "2",    "3", "0", "0",
+            "1",        "0",  "0", "0",    "1",      "8",      "10",  "3", "2010", "1", "3", "2010",
+            "1",        "2",  "0", "3",    "4",      "",       "1",   "2", "1",    "1"};
 }
 
 QString line(const QMap<int, QString> &changes = {})
@@ -72,22 +73,22 @@ QByteArray joined(const QStringList &lines, const char *eol = "\r\n")
     return b;
 }
 
-struct State
-{
+struct State {
     QString nome, anno, conn, caption;
     qint32 num;
     bool buttons;
     bool operator==(const State &o) const
     {
-        return nome == o.nome && anno == o.anno && conn == o.conn && caption == o.caption && num == o.num &&
-               buttons == o.buttons;
+        return nome == o.nome && anno == o.anno && conn == o.conn && caption == o.caption &&
+               num == o.num && buttons == o.buttons;
     }
 };
 
 State state()
 {
     frmMain *f = frmMain::instance();
-    return {NomeArchivio, AnnoArchivio, ConnArchivio, f->windowTitle(), NumRecord, f->cbQ40->isEnabled()};
+    return {NomeArchivio,     AnnoArchivio, ConnArchivio,
+            f->windowTitle(), NumRecord,    f->cbQ40->isEnabled()};
 }
 
 void resetState()
@@ -133,8 +134,32 @@ QList<QVariantList> rows(const QString &archive)
     return out;
 }
 
+// Every caption a window takes, in order.
+class Captions : public QObject
+{
+public:
+    explicit Captions(QWidget *w)
+        : m_w(w)
+    {
+        w->installEventFilter(this);
+    }
+    QStringList seen;
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (o == m_w && e->type() == QEvent::WindowTitleChange)
+            seen << m_w->windowTitle();
+        return false;
+    }
+
+private:
+    QWidget *m_w;
+};
+
 // Column of tabModQ40 that receives value k of a line.
-int column(int k) { return k == 1 ? 2 : k + 3; }
+int column(int k)
+{
+    return k == 1 ? 2 : k + 3;
+}
 
 } // namespace
 
@@ -181,11 +206,14 @@ private slots:
         QTest::addColumn<QStringList>("messages");
         const QString formato = QStringLiteral("FORMATO DEL FILE NON RICONOSCIUTO");
         QTest::newRow("33 fields") << joined({header(33), line()}) << QStringList{formato};
-        QTest::newRow("35 fields, trailing ;") << joined({header() + ";", line()}) << QStringList{formato};
-        QTest::newRow("LF line ends: one long header") << joined({header(), line()}, "\n") << QStringList{formato};
-        QTest::newRow("empty file") << QByteArray()
-                                    << QStringList{formato + "\r\n\r\nIl file è vuoto: impossibile leggere la prima riga",
-                                                   formato};
+        QTest::newRow("35 fields, trailing ;")
+            << joined({header() + ";", line()}) << QStringList{formato};
+        QTest::newRow("LF line ends: one long header")
+            << joined({header(), line()}, "\n") << QStringList{formato};
+        QTest::newRow("empty file")
+            << QByteArray()
+            << QStringList{formato + "\r\n\r\nIl file è vuoto: impossibile leggere la prima riga",
+                           formato};
     }
     void refusedFile()
     {
@@ -210,8 +238,10 @@ private slots:
         QTest::addColumn<QString>("anno");
         QTest::addColumn<QStringList>("messages");
         QTest::newRow("2011") << "2011" << QStringList{"ANNO DI RIFERIMENTO ERRATO"};
-        QTest::newRow("2006") << "2006"
-                              << QStringList{"ANNO DI RIFERIMENTO ERRATO\r\n\r\nL'ANNO DEVE ESSERE MAGGIORE O UGUALE A 2010"};
+        QTest::newRow("2006")
+            << "2006"
+            << QStringList{
+                   "ANNO DI RIFERIMENTO ERRATO\r\n\r\nL'ANNO DEVE ESSERE MAGGIORE O UGUALE A 2010"};
         QTest::newRow("cancelled") << "" << QStringList{};
         QTest::newRow("not a number") << "duemila" << QStringList{};
     }
@@ -244,7 +274,8 @@ private slots:
         QCOMPARE(dlg->shown.size(), 1);
         const ui::FileRequest &r = dlg->shown.first().file;
         QCOMPARE(r.title, QStringLiteral("JOL-2010.01  -  Importa Archivio"));
-        QCOMPARE(r.filter, QStringLiteral("Dati Ascii Q.40 (*.CSV;*.TXT)|*.CSV;*.TXT|Tutti i file (*.*)|*.*"));
+        QCOMPARE(r.filter, QStringLiteral(
+                               "Dati Ascii Q.40 (*.CSV;*.TXT)|*.CSV;*.TXT|Tutti i file (*.*)|*.*"));
         QCOMPARE(r.defaultExt, QStringLiteral(".CSV"));
         QCOMPARE(r.initialFolder, prog->dati() + QLatin1Char('/'));
         QCOMPARE(state(), before);
@@ -282,11 +313,18 @@ private slots:
     {
         openPrevious(*prog);
         QStringList extra = goodValues();
-        extra << "ignorato" << "anche questo";
+        extra << "ignorato"
+              << "anche questo";
         const QString quoted = QStringLiteral("l'altro \"tipo\"");
-        const QString src = source(QStringLiteral("tre.txt"),
-                                   joined({header(), line(), extra.join(';'), line({{30, quoted}})}));
+        const QString src =
+            source(QStringLiteral("tre.txt"),
+                   joined({header(), line(), extra.join(';'), line({{30, quoted}})}));
+        Captions captions(frmMain::instance());
         run(src, QStringLiteral("2010"));
+        // The counter shows the last line once more before the archive's caption.
+        QVERIFY(captions.seen.size() >= 2);
+        QCOMPARE(captions.seen.at(captions.seen.size() - 2),
+                 QStringLiteral("Importazione del Record :  3"));
 
         QVERIFY(dlg->messages().isEmpty());
         QVERIFY(viewer->opened.isEmpty());
@@ -309,20 +347,23 @@ private slots:
         }
         {
             db::Connection c(archive);
-            QSqlQuery q = c.exec(QStringLiteral("SELECT AnnoRil, Operatore, Versione FROM tabInfo"));
+            QSqlQuery q =
+                c.exec(QStringLiteral("SELECT AnnoRil, Operatore, Versione FROM tabInfo"));
             QVERIFY(q.next());
             QCOMPARE(q.value(0).toString(), QStringLiteral("2010"));
             QCOMPARE(q.value(1).toString(), QStringLiteral("Import Automatico"));
             QCOMPARE(q.value(2).toString(), QStringLiteral("2010.01"));
             QVERIFY(!q.next());
         }
-        QCOMPARE(fileBytes(importa_log("tre")), QByteArray("\r\nNumero di Record Importati: 3\r\n"));
+        QCOMPARE(fileBytes(importa_log("tre")),
+                 QByteArray("\r\nNumero di Record Importati: 3\r\n"));
         QCOMPARE(NomeArchivio, QStringLiteral("tre"));
         QCOMPARE(AnnoArchivio, QStringLiteral("2010"));
         QCOMPARE(NumRecord, 3);
         QVERIFY(ConnArchivio.contains(archive));
         frmMain *f = frmMain::instance();
-        QCOMPARE(f->windowTitle(), QStringLiteral("JOL-2010.01  -  ( tre  -  2010  -  N°Record: 3)"));
+        QCOMPARE(f->windowTitle(),
+                 QStringLiteral("JOL-2010.01  -  ( tre  -  2010  -  N°Record: 3)"));
         for (QToolButton *b : {f->cbQ40, f->cbEsportaOmbur, f->cbEsportaWek, f->cbListeQ40})
             QVERIFY(b->isEnabled());
     }
@@ -344,7 +385,8 @@ private slots:
                             "\r\nNumero di Record Importati: 2\r\n"));
         QCOMPARE(NumRecord, 2);
         QCOMPARE(NumRecord, archivio::countRecords(archive));
-        QCOMPARE(frmMain::instance()->windowTitle(), QStringLiteral("JOL-2010.01  -  ( ist  -  2010  -  N°Record: 2)"));
+        QCOMPARE(frmMain::instance()->windowTitle(),
+                 QStringLiteral("JOL-2010.01  -  ( ist  -  2010  -  N°Record: 2)"));
         QCOMPARE(viewer->opened, QStringList{importa_log("ist")});
     }
 
@@ -354,10 +396,17 @@ private slots:
         QTest::addColumn<QString>("valore");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("log");
-        QTest::newRow("day of birth 32") << 2 << "32" << "32" << "Record 1      -> GNasc (32) : Valore non valido [1 - 31]";
-        QTest::newRow("stay of 120") << 33 << "120" << "90" << "Record 1      -> DurataDeg (90) : " + kDurata;
-        QTest::newRow("unknown nationality") << 7 << "7'7" << "7'7"
-                                             << "Record 1      -> CodCittadinanza (7'7) : Il valore non è valido";
+        QTest::newRow("day of birth 32")
+            << 2 << "32"
+            << "32"
+            << "Record 1      -> GNasc (32) : Valore non valido [1 - 31]";
+        QTest::newRow("stay of 120") << 33 << "120"
+                                     << "90"
+                                     << "Record 1      -> DurataDeg (90) : " + kDurata;
+        QTest::newRow("unknown nationality")
+            << 7 << "7'7"
+            << "7'7"
+            << "Record 1      -> CodCittadinanza (7'7) : Il valore non è valido";
     }
     void failedValue()
     {
@@ -397,7 +446,8 @@ private slots:
             << 1;
         QTest::newRow("empty line")
             << ""
-            << QByteArray("Record 1      -> CodIstCura          : Valore non valido [ - ]  GInt                : \r\n"
+            << QByteArray("Record 1      -> CodIstCura          : Valore non valido [ - ]  GInt    "
+                          "            : \r\n"
                           "MInt                : \r\nAInt                : \r\n\r\n")
             << 1;
     }
@@ -421,7 +471,8 @@ private slots:
     // A line of 21 to 33 values is stored with what it has.
     void shortButComplete()
     {
-        run(source(QStringLiteral("corta.csv"), joined({header(), goodValues().mid(0, 25).join(';')})));
+        run(source(QStringLiteral("corta.csv"),
+                   joined({header(), goodValues().mid(0, 25).join(';')})));
         QVERIFY(dlg->messages().isEmpty());
         const auto stored = rows(archivio::pathOf(QStringLiteral("corta")));
         QCOMPARE(stored.size(), 1);
@@ -436,7 +487,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::newRow("CR only") << joined({header(), line(), line(), line()}, "\r");
-        QTest::newRow("CR LF, last line without end") << joined({header(), line(), line()}) + text::toAnsi(line());
+        QTest::newRow("CR LF, last line without end")
+            << joined({header(), line(), line()}) + text::toAnsi(line());
     }
     void lineEnds()
     {
@@ -446,7 +498,8 @@ private slots:
         const auto stored = rows(archivio::pathOf(QStringLiteral("fine")));
         QCOMPARE(stored.size(), 3);
         QCOMPARE(stored[2][1].toString(), QStringLiteral("000003"));
-        QCOMPARE(stored[2][column(34)].toString(), QStringLiteral("1")); // no CR left on the last value
+        QCOMPARE(stored[2][column(34)].toString(),
+                 QStringLiteral("1")); // no CR left on the last value
         for (const auto &r : stored)
             QCOMPARE(r[38].toInt(), 1);
     }
@@ -468,7 +521,8 @@ private slots:
         run(source(QStringLiteral("vuoto2010.csv"), joined({header()})));
         QVERIFY(dlg->messages().isEmpty());
         QCOMPARE(archivio::countRecords(archivio::pathOf(QStringLiteral("vuoto2010"))), 0);
-        QCOMPARE(fileBytes(importa_log("vuoto2010")), QByteArray("\r\nNumero di Record Importati: 0\r\n"));
+        QCOMPARE(fileBytes(importa_log("vuoto2010")),
+                 QByteArray("\r\nNumero di Record Importati: 0\r\n"));
         QCOMPARE(NomeArchivio, QStringLiteral("vuoto2010"));
         QCOMPARE(NumRecord, 0);
         QVERIFY(viewer->opened.isEmpty());
@@ -504,7 +558,8 @@ private slots:
 private:
     static QString importa_log(const char *nome)
     {
-        return archivio::datiFolder() + QLatin1Char('/') + QLatin1String(nome) + QStringLiteral(".log");
+        return archivio::datiFolder() + QLatin1Char('/') + QLatin1String(nome) +
+               QStringLiteral(".log");
     }
 };
 

@@ -6,7 +6,8 @@
 
 #include <QtTest/QTest>
 
-namespace {
+namespace
+{
 const QString kDurata = QStringLiteral("Si è immesso un valore superiore a 90 \r\n\r\n"
                                        "il dato verrà cambiato al valore massimo");
 }
@@ -24,15 +25,33 @@ private slots:
         QTest::addColumn<QString>("min");
         QTest::addColumn<QString>("max");
         QTest::addColumn<QString>("mancante");
-        QTest::newRow("institute") << "2010" << 1 << "CodIstCura" << 8 << "" << "" << "99999999";
-        QTest::newRow("birth year 2010") << "2010" << 4 << "ANasc" << 4 << "1951" << "1999" << "9999";
-        QTest::newRow("birth year 2008") << "2008" << 4 << "ANasc" << 4 << "1949" << "1997" << "9999";
-        QTest::newRow("place of birth") << "2010" << 5 << "CodComNasc" << 6 << "000201" << "888888" << "888888";
-        QTest::newRow("intervention year as typed") << " 2009" << 21 << "AInt" << 4 << " 2009" << " 2009" << "-1";
-        QTest::newRow("certification year") << "2010" << 24 << "ACer" << 4 << "2009" << "2010" << "9999";
-        QTest::newRow("other type") << "2010" << 30 << "TipoIntAltro" << 30 << "" << "" << "";
-        QTest::newRow("stay") << "2010" << 33 << "DurataDeg" << 2 << "0" << "90" << "99";
-        QTest::newRow("last") << "2010" << 34 << "Complicazioni" << 1 << "1" << "5" << "9";
+        QTest::newRow("institute") << "2010" << 1 << "CodIstCura" << 8 << ""
+                                   << ""
+                                   << "99999999";
+        QTest::newRow("birth year 2010") << "2010" << 4 << "ANasc" << 4 << "1951"
+                                         << "1999"
+                                         << "9999";
+        QTest::newRow("birth year 2008") << "2008" << 4 << "ANasc" << 4 << "1949"
+                                         << "1997"
+                                         << "9999";
+        QTest::newRow("place of birth") << "2010" << 5 << "CodComNasc" << 6 << "000201"
+                                        << "888888"
+                                        << "888888";
+        QTest::newRow("intervention year as typed") << " 2009" << 21 << "AInt" << 4 << " 2009"
+                                                    << " 2009"
+                                                    << "-1";
+        QTest::newRow("certification year") << "2010" << 24 << "ACer" << 4 << "2009"
+                                            << "2010"
+                                            << "9999";
+        QTest::newRow("other type") << "2010" << 30 << "TipoIntAltro" << 30 << ""
+                                    << ""
+                                    << "";
+        QTest::newRow("stay") << "2010" << 33 << "DurataDeg" << 2 << "0"
+                              << "90"
+                              << "99";
+        QTest::newRow("last") << "2010" << 34 << "Complicazioni" << 1 << "1"
+                              << "5"
+                              << "9";
     }
     void table()
     {
@@ -65,48 +84,82 @@ private slots:
         // Numbers: range, missing code, leading-number rule.
         QTest::newRow("empty PosProf") << 11 << "" << ok << "";
         QTest::newRow("empty DurataDeg") << 33 << "" << ok << "";
-        QTest::newRow("empty StatCiv") << 8 << "" << "Valore non valido [1 - 4]" << "";
+        QTest::newRow("empty StatCiv") << 8 << ""
+                                       << "Valore non valido [1 - 4]"
+                                       << "";
         QTest::newRow("3a reads as 3") << 8 << "3a" << ok << "3a";
         QTest::newRow("StatCiv missing 9") << 8 << "9" << ok << "9";
         QTest::newRow("GNasc missing 99") << 2 << "99" << ok << "99";
-        QTest::newRow("GNasc 32") << 2 << "32" << "Valore non valido [1 - 31]" << "32";
-        QTest::newRow("MInt 99") << 20 << "99" << "Valore non valido [1 - 12]" << "99";
+        QTest::newRow("GNasc 32") << 2 << "32"
+                                  << "Valore non valido [1 - 31]"
+                                  << "32";
+        QTest::newRow("MInt 99") << 20 << "99"
+                                 << "Valore non valido [1 - 12]"
+                                 << "99";
         QTest::newRow("MInt -1") << 20 << "-1" << ok << "-1";
         QTest::newRow("AInt -1") << 21 << "-1" << ok << "-1";
         QTest::newRow("AInt 2010") << 21 << "2010" << ok << "2010";
-        QTest::newRow("AInt 2009") << 21 << "2009" << "Valore non valido [2010 - 2010]" << "2009";
+        QTest::newRow("AInt 2009") << 21 << "2009"
+                                   << "Valore non valido [2010 - 2010]"
+                                   << "2009";
         QTest::newRow("ACer 2009") << 24 << "2009" << ok << "2009";
         QTest::newRow("ACer 9999") << 24 << "9999" << ok << "9999";
-        QTest::newRow("ACer 2008") << 24 << "2008" << "Valore non valido [2009 - 2010]" << "2008";
+        QTest::newRow("ACer 2008") << 24 << "2008"
+                                   << "Valore non valido [2009 - 2010]"
+                                   << "2008";
         QTest::newRow("ANasc 1951") << 4 << "1951" << ok << "1951";
-        QTest::newRow("ANasc 2000") << 4 << "2000" << "Valore non valido [1951 - 1999]" << "2000";
+        QTest::newRow("ANasc 2000") << 4 << "2000"
+                                    << "Valore non valido [1951 - 1999]"
+                                    << "2000";
         QTest::newRow("NatiVivi above warning") << 13 << "15" << ok << "15";
-        QTest::newRow("TipoInt 5") << 29 << "5" << "Valore non valido [1 - 4]" << "5";
+        QTest::newRow("TipoInt 5") << 29 << "5"
+                                   << "Valore non valido [1 - 4]"
+                                   << "5";
         QTest::newRow("Assenso 0") << 27 << "0" << ok << "0";
         // The length of stay is cut to 90.
         QTest::newRow("stay 95") << 33 << "95" << kDurata << "90";
         QTest::newRow("stay 120") << 33 << "120" << kDurata << "90";
         QTest::newRow("stay 99 missing") << 33 << "99" << ok << "99";
         QTest::newRow("stay 90") << 33 << "90" << ok << "90";
-        QTest::newRow("stay -3") << 33 << "-3" << "Valore non valido [0 - 90]" << "-3";
+        QTest::newRow("stay -3") << 33 << "-3"
+                                 << "Valore non valido [0 - 90]"
+                                 << "-3";
         // Look-ups, with the value as data.
         QTest::newRow("nationality") << 7 << "100" << ok << "100";
-        QTest::newRow("nationality absent") << 7 << "777" << "Il valore non è valido" << "777";
-        QTest::newRow("nationality quote") << 7 << "10'0" << "Il valore non è valido" << "10'0";
-        QTest::newRow("nationality blank") << 7 << " 100" << "Il valore non è valido" << " 100";
+        QTest::newRow("nationality absent") << 7 << "777"
+                                            << "Il valore non è valido"
+                                            << "777";
+        QTest::newRow("nationality quote") << 7 << "10'0"
+                                           << "Il valore non è valido"
+                                           << "10'0";
+        QTest::newRow("nationality blank") << 7 << " 100"
+                                           << "Il valore non è valido"
+                                           << " 100";
         QTest::newRow("place") << 5 << "001078" << ok << "001078";
         QTest::newRow("place 888888 listed") << 6 << "888888" << ok << "888888";
-        QTest::newRow("place absent") << 6 << "001999" << "Valore non valido [000201 - 888888]" << "001999";
-        QTest::newRow("place quote") << 5 << "' OR 1=1 --" << "Valore non valido [000201 - 888888]"
+        QTest::newRow("place absent") << 6 << "001999"
+                                      << "Valore non valido [000201 - 888888]"
+                                      << "001999";
+        QTest::newRow("place quote") << 5 << "' OR 1=1 --"
+                                     << "Valore non valido [000201 - 888888]"
                                      << "' OR 1=1 --";
         QTest::newRow("institute") << 1 << "01000401" << ok << "01000401";
         QTest::newRow("institute as number") << 1 << "1000401" << ok << "1000401";
         QTest::newRow("institute blanks") << 1 << " 1000401 " << ok << " 1000401 ";
-        QTest::newRow("institute absent") << 1 << "1000499" << "Valore non valido [ - ]" << "1000499";
-        QTest::newRow("institute empty") << 1 << "" << "Valore non valido [ - ]" << "";
-        QTest::newRow("institute letters") << 1 << "abc" << "Valore non valido [ - ]" << "abc";
-        QTest::newRow("institute trailing text") << 1 << "1000401x" << "Valore non valido [ - ]" << "1000401x";
-        QTest::newRow("institute missing code not listed") << 1 << "99999999" << "Valore non valido [ - ]"
+        QTest::newRow("institute absent") << 1 << "1000499"
+                                          << "Valore non valido [ - ]"
+                                          << "1000499";
+        QTest::newRow("institute empty") << 1 << ""
+                                         << "Valore non valido [ - ]"
+                                         << "";
+        QTest::newRow("institute letters") << 1 << "abc"
+                                           << "Valore non valido [ - ]"
+                                           << "abc";
+        QTest::newRow("institute trailing text") << 1 << "1000401x"
+                                                 << "Valore non valido [ - ]"
+                                                 << "1000401x";
+        QTest::newRow("institute missing code not listed") << 1 << "99999999"
+                                                           << "Valore non valido [ - ]"
                                                            << "99999999";
         QTest::newRow("free text") << 30 << "a;b'c" << ok << "a;b'c";
         QTest::newRow("position out of table") << 35 << "x" << ok << "x";
