@@ -2,7 +2,8 @@
 
 #include "Vb.h"
 
-namespace campi_scheda {
+namespace campi_scheda
+{
 
 void carica(DatiQ40 &t, const QString &anno)
 {

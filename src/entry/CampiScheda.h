@@ -5,7 +5,8 @@
 
 #include <QString>
 
-namespace campi_scheda {
+namespace campi_scheda
+{
 
 // Empties `table` and adds the 39 fields; the year ranges follow `anno`, the
 // reference year of the open archive.

@@ -18,7 +18,8 @@
 
 using namespace JOL2000_Main;
 
-namespace {
+namespace
+{
 frmQ40 *g_form = nullptr;
 
 // Runs one step of the load: a failure is shown and the load goes on with the next step.
@@ -36,7 +37,10 @@ template <typename F> void passo(F &&f)
 }
 } // namespace
 
-QColor vbColor(quint32 bgr) { return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)); }
+QColor vbColor(quint32 bgr)
+{
+    return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
 
 frmQ40 *frmQ40::instance()
 {
@@ -45,7 +49,10 @@ frmQ40 *frmQ40::instance()
     return g_form;
 }
 
-frmQ40 *frmQ40::loaded() { return g_form; }
+frmQ40 *frmQ40::loaded()
+{
+    return g_form;
+}
 
 void frmQ40::unload()
 {
@@ -58,7 +65,8 @@ void frmQ40::unload()
 }
 
 // Fixed single border, no maximise button and no control box: ESCI is the only way out.
-frmQ40::frmQ40() : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+frmQ40::frmQ40()
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("frmQ40"));
     setWindowTitle(QStringLiteral("MODELLO Q.40"));
@@ -110,19 +118,23 @@ void frmQ40::Form_Load()
     passo([&] {
         // Every institute, with its health unit when there is one: a missing unit
         // still gives its ASL code followed by " - ".
-        StrSQL = QStringLiteral(
-                     "SELECT Istituti.\"Codice istituto\", \"Unità Sanitarie Locali\".\"Codice Regione\", "
-                     "Istituti.\"Codice ASL\", Istituti.Denominazione, Istituti.\"Denominazione comune\", "
-                     "Istituti.\"Codice provincia\", Istituti.\"Sigla provincia\", "
-                     "COALESCE(Istituti.\"Codice ASL\", '') || ' - ' || "
-                     "COALESCE(\"Unità Sanitarie Locali\".\"Denominazione USL\", '') AS USL ") +
-                 QStringLiteral("FROM Istituti LEFT JOIN \"Unità Sanitarie Locali\" ON "
-                                "(\"Unità Sanitarie Locali\".\"Codice ASL\" = Istituti.\"Codice ASL\") AND "
-                                "(\"Unità Sanitarie Locali\".\"Codice Regione\" = Istituti.\"Codice regione\") ") +
-                 QStringLiteral("ORDER BY Istituti.\"Codice istituto\";");
+        StrSQL =
+            QStringLiteral(
+                "SELECT Istituti.\"Codice istituto\", \"Unità Sanitarie Locali\".\"Codice "
+                "Regione\", "
+                "Istituti.\"Codice ASL\", Istituti.Denominazione, Istituti.\"Denominazione "
+                "comune\", "
+                "Istituti.\"Codice provincia\", Istituti.\"Sigla provincia\", "
+                "COALESCE(Istituti.\"Codice ASL\", '') || ' - ' || "
+                "COALESCE(\"Unità Sanitarie Locali\".\"Denominazione USL\", '') AS USL ") +
+            QStringLiteral(
+                "FROM Istituti LEFT JOIN \"Unità Sanitarie Locali\" ON "
+                "(\"Unità Sanitarie Locali\".\"Codice ASL\" = Istituti.\"Codice ASL\") AND "
+                "(\"Unità Sanitarie Locali\".\"Codice Regione\" = Istituti.\"Codice regione\") ") +
+            QStringLiteral("ORDER BY Istituti.\"Codice istituto\";");
         recIstituti = std::make_unique<Recordset>();
-        auto conn = std::make_shared<db::Connection>(vb::pathFromConn(ConnCodici), db::Connection::Plain,
-                                                     db::Connection::ReadOnly);
+        auto conn = std::make_shared<db::Connection>(
+            vb::pathFromConn(ConnCodici), db::Connection::Plain, db::Connection::ReadOnly);
         recIstituti->Open(conn, StrSQL);
     });
     QCoreApplication::processEvents();

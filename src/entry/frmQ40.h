@@ -14,6 +14,7 @@
 #include "DatiQ40.h"
 #include "Recordset.h"
 
+#include <QColor>
 #include <QMap>
 #include <QVariant>
 #include <QWidget>
@@ -189,9 +190,17 @@ private:
     QString StrTemp;
     QString UltimoTxt;
 
-    bool m_caricato = false;   // its load has run
-    bool m_inGoTo = false;     // the go-to box is open
+    bool m_caricato = false; // its load has run
+    bool m_inGoTo = false;   // the go-to box is open
 };
 
-// Colours of the original's &H00BBGGRR notation.
+// Colours written &H00BBGGRR (blue, green, red), as the form's colours are given.
 QColor vbColor(quint32 bgr);
+
+namespace coloriQ40
+{
+constexpr quint32 Completa = 0x00C00000;   // a complete record; also the complete-records button
+constexpr quint32 Incompleta = 0x000000C0; // an incomplete record
+constexpr quint32 Tutte = 0x00808000;      // the all-records button
+constexpr quint32 BottoneIncomplete = 0x00000080;
+} // namespace coloriQ40

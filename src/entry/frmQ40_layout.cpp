@@ -19,12 +19,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
-
-constexpr quint32 kBlu = 0x00C00000;       // complete records
-constexpr quint32 kRosso = 0x000000C0;     // incomplete records
-constexpr quint32 kVerdeAcqua = 0x00808000; // all records
-constexpr quint32 kAmaranto = 0x00000080;  // the incomplete-records button
+namespace
+{
 
 void colora(QWidget *w, QPalette::ColorRole role, const QColor &c)
 {
@@ -57,12 +53,18 @@ QLabel *valore(const QString &name, QWidget *parent)
 int larghezza(int maxLength)
 {
     switch (maxLength) {
-    case 1: return 22;
-    case 2: return 26;
-    case 3: return 32;
-    case 4: return 40;
-    case 8: return 72;
-    default: return 170;
+    case 1:
+        return 22;
+    case 2:
+        return 26;
+    case 3:
+        return 32;
+    case 4:
+        return 40;
+    case 8:
+        return 72;
+    default:
+        return 170;
     }
 }
 
@@ -108,12 +110,14 @@ void frmQ40::gruppoOpzioni(OptionGroup &group, const QString &name, const QStrin
 
 OptionGroup *frmQ40::gruppo(const QString &Nome)
 {
-    static const char *names[] = {"opStatCiv",   "opTitStudio",      "opCondProf", "opPosProf", "opRamoAtt",
-                                  "opEtaGest",   "opCertificazione", "opUrgenza",  "opAssenso", "opLuogo",
-                                  "opTipoInt",   "opTerAnta",        "opRegRicovero", "opComplicazioni"};
-    OptionGroup *groups[] = {&opStatCiv, &opTitStudio, &opCondProf, &opPosProf, &opRamoAtt,
-                             &opEtaGest, &opCertificazione, &opUrgenza, &opAssenso, &opLuogo,
-                             &opTipoInt, &opTerAnta, &opRegRicovero, &opComplicazioni};
+    static const char *names[] = {
+        "opStatCiv", "opTitStudio",      "opCondProf",    "opPosProf",      "opRamoAtt",
+        "opEtaGest", "opCertificazione", "opUrgenza",     "opAssenso",      "opLuogo",
+        "opTipoInt", "opTerAnta",        "opRegRicovero", "opComplicazioni"};
+    OptionGroup *groups[] = {&opStatCiv,     &opTitStudio,    &opCondProf,       &opPosProf,
+                             &opRamoAtt,     &opEtaGest,      &opCertificazione, &opUrgenza,
+                             &opAssenso,     &opLuogo,        &opTipoInt,        &opTerAnta,
+                             &opRegRicovero, &opComplicazioni};
     for (int i = 0; i < 14; ++i)
         if (Nome.compare(QLatin1String(names[i]), Qt::CaseInsensitive) == 0)
             return groups[i];
@@ -133,8 +137,8 @@ QList<QLineEdit *> frmQ40::caselle() const
 void frmQ40::creaControlli()
 {
     QFont f;
-    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                   QStringLiteral("DejaVu Sans")});
+    f.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                   QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
     f.setPointSize(8);
     setFont(f);
 
@@ -162,14 +166,16 @@ void frmQ40::creaControlli()
     connect(TimerQ40, &QTimer::timeout, this, &frmQ40::TimerQ40_Timer);
 
     // Hidden reference data: place names of birth and residence, nationalities.
-    const QString luoghi = QStringLiteral("SELECT Comuni_Residenza.CodComune, Comuni_Residenza.Comune "
-                                          "From Comuni_Residenza "
-                                          "ORDER BY Comuni_Residenza.Comune COLLATE ITALIAN;");
+    const QString luoghi =
+        QStringLiteral("SELECT Comuni_Residenza.CodComune, Comuni_Residenza.Comune "
+                       "From Comuni_Residenza "
+                       "ORDER BY Comuni_Residenza.Comune COLLATE ITALIAN;");
     adcProvNasc.RecordSource = luoghi;
     adcProvRes.RecordSource = luoghi;
-    adcCittadinanza.RecordSource = QStringLiteral("SELECT Cittadinanze.codCittadinanza, Cittadinanze.Cittadinanza "
-                                                  "FROM Cittadinanze "
-                                                  "ORDER BY Cittadinanze.Cittadinanza COLLATE ITALIAN;");
+    adcCittadinanza.RecordSource =
+        QStringLiteral("SELECT Cittadinanze.codCittadinanza, Cittadinanze.Cittadinanza "
+                       "FROM Cittadinanze "
+                       "ORDER BY Cittadinanze.Cittadinanza COLLATE ITALIAN;");
 }
 
 void frmQ40::creaIntestazione()
@@ -189,7 +195,7 @@ void frmQ40::creaIntestazione()
     lbSNumScheda->setFrameShape(QFrame::Panel);
     lbSNumScheda->setFrameShadow(QFrame::Raised);
     lbSNumScheda->setAutoFillBackground(true);
-    colora(lbSNumScheda, QPalette::Window, vbColor(kBlu));
+    colora(lbSNumScheda, QPalette::Window, vbColor(coloriQ40::Completa));
     lbSNumScheda->setGeometry(4, 3, 150, 22);
     lbSchedaN = etichetta(QStringLiteral(" SCHEDA N°"), lbSNumScheda, QStringLiteral("lbSchedaN"));
     lbSchedaN->setGeometry(2, 2, 72, 18);
@@ -200,7 +206,8 @@ void frmQ40::creaIntestazione()
     lbNumScheda->setFont(bold);
     colora(lbNumScheda, QPalette::WindowText, Qt::yellow);
 
-    lbFileOriginale = etichetta(QStringLiteral("File Originale:"), page, QStringLiteral("lbFileOriginale"));
+    lbFileOriginale =
+        etichetta(QStringLiteral("File Originale:"), page, QStringLiteral("lbFileOriginale"));
     lbFileOriginale->setGeometry(160, 3, 72, 22);
     lbNomeFile = etichetta(QString(), page, QStringLiteral("lbNomeFile"));
     lbNomeFile->setGeometry(232, 3, 150, 22);
@@ -208,10 +215,11 @@ void frmQ40::creaIntestazione()
     lbNomeFile->setAutoFillBackground(true);
     lbNomeFile->setFrameShape(QFrame::Panel);
     lbNomeFile->setFrameShadow(QFrame::Sunken);
-    colora(lbNomeFile, QPalette::Window, vbColor(kVerdeAcqua));
+    colora(lbNomeFile, QPalette::Window, vbColor(coloriQ40::Tutte));
     colora(lbNomeFile, QPalette::WindowText, Qt::yellow);
 
-    lbIstitutoCodice = etichetta(QStringLiteral("ISTITUTO DI CURA  Codice"), page, QStringLiteral("lbIstitutoCodice"));
+    lbIstitutoCodice = etichetta(QStringLiteral("ISTITUTO DI CURA  Codice"), page,
+                                 QStringLiteral("lbIstitutoCodice"));
     lbIstitutoCodice->setFont(bold);
     lbIstitutoCodice->setGeometry(388, 3, 140, 22);
     txtCodIstituto = casella(QStringLiteral("txtCodIstituto"), 8, page);
@@ -231,14 +239,16 @@ void frmQ40::creaIntestazione()
     lbUslCaption->setGeometry(364, 29, 34, 20);
     lbUsl = valore(QStringLiteral("lbUsl"), page);
     lbUsl->setGeometry(398, 29, 100, 20);
-    lbCodProvCaption = etichetta(QStringLiteral("Cod. Provincia"), page, QStringLiteral("lbCodProvCaption"));
+    lbCodProvCaption =
+        etichetta(QStringLiteral("Cod. Provincia"), page, QStringLiteral("lbCodProvCaption"));
     lbCodProvCaption->setGeometry(502, 29, 80, 20);
     lbCodProv = valore(QStringLiteral("lbCodProv"), page);
     lbCodProv->setGeometry(582, 29, 40, 20);
     lbCodProv->setAlignment(Qt::AlignCenter);
 }
 
-namespace {
+namespace
+{
 
 // The title band at the top of a data tab.
 QLabel *fascia(const QString &text, QWidget *page)
@@ -256,7 +266,8 @@ QLabel *fascia(const QString &text, QWidget *page)
 }
 
 // A caption with spaced words ("Giorno   Mese   Anno") and a box under each word.
-QWidget *rigaCampi(QWidget *page, const QString &caption, const QStringList &words, const QList<QLineEdit *> &boxes)
+QWidget *rigaCampi(QWidget *page, const QString &caption, const QStringList &words,
+                   const QList<QLineEdit *> &boxes)
 {
     auto *w = new QWidget(page);
     auto *l = new QLabel(caption, w);
@@ -298,9 +309,10 @@ void frmQ40::creaScheda0(QWidget *page)
     txtGNasc = casella(QStringLiteral("txtGNasc"), 2, page);
     txtMNasc = casella(QStringLiteral("txtMNasc"), 2, page);
     txtANasc = casella(QStringLiteral("txtANasc"), 4, page);
-    r1->addWidget(rigaCampi(page, QStringLiteral("Data di Nascita:    Giorno          Mese           Anno"),
-                            {QStringLiteral("Giorno"), QStringLiteral("Mese"), QStringLiteral("Anno")},
-                            {txtGNasc, txtMNasc, txtANasc}));
+    r1->addWidget(
+        rigaCampi(page, QStringLiteral("Data di Nascita:    Giorno          Mese           Anno"),
+                  {QStringLiteral("Giorno"), QStringLiteral("Mese"), QStringLiteral("Anno")},
+                  {txtGNasc, txtMNasc, txtANasc}));
     r1->addSpacing(24);
     txtCodPrvNasc = casella(QStringLiteral("txtCodPrvNasc"), 3, page);
     txtCodComNasc = casella(QStringLiteral("txtCodComNasc"), 3, page);
@@ -356,8 +368,9 @@ void frmQ40::creaScheda0(QWidget *page)
     }
 
     // a frame with a code box and its option group
-    auto gruppoIn = [&](QHBoxLayout *row, QGroupBox *g, QLineEdit *&box, const QString &boxName, OptionGroup &group,
-                        const QString &groupName, const QStringList &captions, int columns, int stretch) {
+    auto gruppoIn = [&](QHBoxLayout *row, QGroupBox *g, QLineEdit *&box, const QString &boxName,
+                        OptionGroup &group, const QString &groupName, const QStringList &captions,
+                        int columns, int stretch) {
         auto *h = new QHBoxLayout(g);
         h->setContentsMargins(3, 1, 3, 1);
         h->setSpacing(6);
@@ -369,33 +382,43 @@ void frmQ40::creaScheda0(QWidget *page)
 
     // row 3
     auto *r3 = riga(v);
-    gruppoIn(r3, cornice(QStringLiteral("frameStatCiv"), QStringLiteral("Stato Civile"), page), txtStatCiv,
-             QStringLiteral("txtStatCiv"), opStatCiv, QStringLiteral("opStatCiv"),
+    gruppoIn(r3, cornice(QStringLiteral("frameStatCiv"), QStringLiteral("Stato Civile"), page),
+             txtStatCiv, QStringLiteral("txtStatCiv"), opStatCiv, QStringLiteral("opStatCiv"),
              {"Nubile", "Coniugata", "Separata o divorziata", "Vedova"}, 1, 1);
-    gruppoIn(r3, cornice(QStringLiteral("frameTitStudio"), QStringLiteral("Titolo di Studio"), page), txtTitStudio,
-             QStringLiteral("txtTitStudio"), opTitStudio, QStringLiteral("opTitStudio"),
-             {"Nessuno o Elementari", "Media Inferiore", "Media Superiore", "Laurea"}, 1, 1);
-    gruppoIn(r3, cornice(QStringLiteral("frameCondProf"), QStringLiteral("Condizione Professionale"), page),
-             txtCondProf, QStringLiteral("txtCondProf"), opCondProf, QStringLiteral("opCondProf"),
-             {"Occupata", "Disoccupata", QStringLiteral("In cerca di 1° occupazione"), "Casalinga", "Studentessa",
-              "Altra condizione"},
-             1, 1);
+    gruppoIn(
+        r3, cornice(QStringLiteral("frameTitStudio"), QStringLiteral("Titolo di Studio"), page),
+        txtTitStudio, QStringLiteral("txtTitStudio"), opTitStudio, QStringLiteral("opTitStudio"),
+        {"Nessuno o Elementari", "Media Inferiore", "Media Superiore", "Laurea"}, 1, 1);
+    gruppoIn(
+        r3,
+        cornice(QStringLiteral("frameCondProf"), QStringLiteral("Condizione Professionale"), page),
+        txtCondProf, QStringLiteral("txtCondProf"), opCondProf, QStringLiteral("opCondProf"),
+        {"Occupata", "Disoccupata", QStringLiteral("In cerca di 1° occupazione"), "Casalinga",
+         "Studentessa", "Altra condizione"},
+        1, 1);
 
     // row 4
     auto *r4 = riga(v);
-    framePosProf = cornice(QStringLiteral("framePosProf"), QStringLiteral("Posizione Professionale"), page);
-    gruppoIn(r4, framePosProf, txtPosProf, QStringLiteral("txtPosProf"), opPosProf, QStringLiteral("opPosProf"),
-             {"Libera professionista", "Lavoratrice autonoma", "Dirigente o Direttivo", "Impiegata", "Operaia",
-              "Altra lavoratrice"},
+    framePosProf =
+        cornice(QStringLiteral("framePosProf"), QStringLiteral("Posizione Professionale"), page);
+    gruppoIn(r4, framePosProf, txtPosProf, QStringLiteral("txtPosProf"), opPosProf,
+             QStringLiteral("opPosProf"),
+             {"Libera professionista", "Lavoratrice autonoma", "Dirigente o Direttivo", "Impiegata",
+              "Operaia", "Altra lavoratrice"},
              2, 1);
-    frameRamoAtt = cornice(QStringLiteral("frameRamoAtt"), QStringLiteral("Ramo di Attività Economica"), page);
-    gruppoIn(r4, frameRamoAtt, txtRamoAtt, QStringLiteral("txtRamoAtt"), opRamoAtt, QStringLiteral("opRamoAtt"),
-             {"Agricoltura", "Industria", "Commercio", "Pubblica amministrazione", "Altri servizi privati"}, 2, 1);
+    frameRamoAtt =
+        cornice(QStringLiteral("frameRamoAtt"), QStringLiteral("Ramo di Attività Economica"), page);
+    gruppoIn(r4, frameRamoAtt, txtRamoAtt, QStringLiteral("txtRamoAtt"), opRamoAtt,
+             QStringLiteral("opRamoAtt"),
+             {"Agricoltura", "Industria", "Commercio", "Pubblica amministrazione",
+              "Altri servizi privati"},
+             2, 1);
 
     // row 5
     auto *r5 = riga(v);
     {
-        auto *g = cornice(QStringLiteral("frameGravidanze"), QStringLiteral("Numero Gravidanze Precedenti"), page);
+        auto *g = cornice(QStringLiteral("frameGravidanze"),
+                          QStringLiteral("Numero Gravidanze Precedenti"), page);
         auto *h = new QHBoxLayout(g);
         h->setContentsMargins(3, 1, 3, 1);
         h->setSpacing(2);
@@ -421,7 +444,8 @@ void frmQ40::creaScheda0(QWidget *page)
         h->setSpacing(2);
         txtEtaGest = casella(QStringLiteral("txtEtaGest"), 1, g);
         h->addWidget(txtEtaGest);
-        gruppoOpzioni(opEtaGest, QStringLiteral("opEtaGest"), {"Primi 90 giorni", "Oltre 90"}, g, 1);
+        gruppoOpzioni(opEtaGest, QStringLiteral("opEtaGest"), {"Primi 90 giorni", "Oltre 90"}, g,
+                      1);
         auto *sett = etichetta(QStringLiteral("Settimane Amenorrea"), g);
         sett->setWordWrap(true);
         sett->setFixedWidth(56);
@@ -431,7 +455,8 @@ void frmQ40::creaScheda0(QWidget *page)
         r5->addWidget(g, 4);
     }
     {
-        auto *g = cornice(QStringLiteral("frameMalfFet"), QStringLiteral(" Presenza Malformazioni Fetali "), page);
+        auto *g = cornice(QStringLiteral("frameMalfFet"),
+                          QStringLiteral(" Presenza Malformazioni Fetali "), page);
         auto *h = new QHBoxLayout(g);
         h->setContentsMargins(3, 1, 3, 1);
         txtMalformazioniFetali = casella(QStringLiteral("txtMalformazioniFetali"), 2, g);
@@ -448,8 +473,9 @@ void frmQ40::creaScheda1(QWidget *page)
     v->setSpacing(2);
     v->addWidget(fascia(QStringLiteral("Notizie sull' Interruzione della Gravidanza"), page));
 
-    auto gruppoIn = [&](QBoxLayout *row, QGroupBox *g, QLineEdit *&box, const QString &boxName, OptionGroup &group,
-                        const QString &groupName, const QStringList &captions, int columns, int stretch) {
+    auto gruppoIn = [&](QBoxLayout *row, QGroupBox *g, QLineEdit *&box, const QString &boxName,
+                        OptionGroup &group, const QString &groupName, const QStringList &captions,
+                        int columns, int stretch) {
         auto *h = new QHBoxLayout(g);
         h->setContentsMargins(3, 1, 3, 1);
         h->setSpacing(6);
@@ -468,35 +494,44 @@ void frmQ40::creaScheda1(QWidget *page)
         txtGInt = casella(QStringLiteral("txtGInt"), 2, page);
         txtMInt = casella(QStringLiteral("txtMInt"), 2, page);
         txtAInt = casella(QStringLiteral("txtAInt"), 4, page);
-        dates->addWidget(rigaCampi(page, QStringLiteral("Data Interruzione:      Giorno         Mese          Anno"),
-                                   {QStringLiteral("Giorno"), QStringLiteral("Mese"), QStringLiteral("Anno")},
-                                   {txtGInt, txtMInt, txtAInt}));
+        dates->addWidget(rigaCampi(
+            page, QStringLiteral("Data Interruzione:      Giorno         Mese          Anno"),
+            {QStringLiteral("Giorno"), QStringLiteral("Mese"), QStringLiteral("Anno")},
+            {txtGInt, txtMInt, txtAInt}));
         txtGCert = casella(QStringLiteral("txtGCert"), 2, page);
         txtMCert = casella(QStringLiteral("txtMCert"), 2, page);
         txtACert = casella(QStringLiteral("txtACert"), 4, page);
-        dates->addWidget(rigaCampi(page, QStringLiteral("Data Certificazione:   Giorno         Mese          Anno"),
-                                   {QStringLiteral("Giorno"), QStringLiteral("Mese"), QStringLiteral("Anno")},
-                                   {txtGCert, txtMCert, txtACert}));
+        dates->addWidget(rigaCampi(
+            page, QStringLiteral("Data Certificazione:   Giorno         Mese          Anno"),
+            {QStringLiteral("Giorno"), QStringLiteral("Mese"), QStringLiteral("Anno")},
+            {txtGCert, txtMCert, txtACert}));
         r12->addLayout(dates, 1);
     }
-    gruppoIn(r12, cornice(QStringLiteral("frameCertificazione"), QStringLiteral("Certificazione rilasciata da"), page),
-             txtCertificazione, QStringLiteral("txtCertificazione"), opCertificazione, QStringLiteral("opCertificazione"),
-             {"Consultorio familiare", "Medico di fiducia", "Servizio Ostetrico", "Altra struttura Sanitaria",
-              "Mancante per pericolo"},
+    gruppoIn(r12,
+             cornice(QStringLiteral("frameCertificazione"),
+                     QStringLiteral("Certificazione rilasciata da"), page),
+             txtCertificazione, QStringLiteral("txtCertificazione"), opCertificazione,
+             QStringLiteral("opCertificazione"),
+             {"Consultorio familiare", "Medico di fiducia", "Servizio Ostetrico",
+              "Altra struttura Sanitaria", "Mancante per pericolo"},
              2, 1);
 
     // row 3
     auto *r3 = riga(v);
-    gruppoIn(r3, cornice(QStringLiteral("frameUrgenza"), QStringLiteral("Urgenza"), page), txtUrgenza,
-             QStringLiteral("txtUrgenza"), opUrgenza, QStringLiteral("opUrgenza"), {"Urgente", "Non Urgente"}, 1, 2);
-    gruppoIn(r3, cornice(QStringLiteral("frameAssenso"), QStringLiteral("Assenso per la minore"), page), txtAssenso,
-             QStringLiteral("txtAssenso"), opAssenso, QStringLiteral("opAssenso"),
-             {"Data dai genitori", "Data dal giudice tutelare", "Mancante per urgenza", "Mancante per Inter. >90"}, 1,
-             3);
+    gruppoIn(r3, cornice(QStringLiteral("frameUrgenza"), QStringLiteral("Urgenza"), page),
+             txtUrgenza, QStringLiteral("txtUrgenza"), opUrgenza, QStringLiteral("opUrgenza"),
+             {"Urgente", "Non Urgente"}, 1, 2);
+    gruppoIn(r3,
+             cornice(QStringLiteral("frameAssenso"), QStringLiteral("Assenso per la minore"), page),
+             txtAssenso, QStringLiteral("txtAssenso"), opAssenso, QStringLiteral("opAssenso"),
+             {"Data dai genitori", "Data dal giudice tutelare", "Mancante per urgenza",
+              "Mancante per Inter. >90"},
+             1, 3);
     gruppoIn(r3, cornice(QStringLiteral("frameLuogo"), QStringLiteral("Luogo"), page), txtLuogo,
              QStringLiteral("txtLuogo"), opLuogo, QStringLiteral("opLuogo"),
-             {"Ambulatorio pubblico", "Ambulatorio privato", "Istituto di cura pubblico", "Casa di cura", "Altro"}, 2,
-             4);
+             {"Ambulatorio pubblico", "Ambulatorio privato", "Istituto di cura pubblico",
+              "Casa di cura", "Altro"},
+             2, 4);
 
     // row 4: narrow frames, the code box above its buttons
     auto *r4 = riga(v);
@@ -511,12 +546,14 @@ void frmQ40::creaScheda1(QWidget *page)
         return col;
     };
     {
-        auto *g = cornice(QStringLiteral("frameTipoInt"), QStringLiteral("Tipo di Intervento"), page);
+        auto *g =
+            cornice(QStringLiteral("frameTipoInt"), QStringLiteral("Tipo di Intervento"), page);
         auto *col = new QVBoxLayout(g);
         col->setContentsMargins(3, 1, 3, 1);
         col->setSpacing(2);
         gruppoOpzioni(opTipoInt, QStringLiteral("opTipoInt"),
-                      {"Raschiamento", "Metodo di Karman", "Altre forme di isterosuzione", "Farmacologico", "Altro"},
+                      {"Raschiamento", "Metodo di Karman", "Altre forme di isterosuzione",
+                       "Farmacologico", "Altro"},
                       g, 1);
         auto *h = new QHBoxLayout;
         h->setSpacing(4);
@@ -531,16 +568,20 @@ void frmQ40::creaScheda1(QWidget *page)
         r4->addWidget(g, 5);
     }
     {
-        auto *g = cornice(QStringLiteral("frameTerAnta"), QStringLiteral("Terapia antalgica"), page);
+        auto *g =
+            cornice(QStringLiteral("frameTerAnta"), QStringLiteral("Terapia antalgica"), page);
         sopra(g, txtTerAnta, QStringLiteral("txtTerAnta"), opTerAnta, QStringLiteral("opTerAnta"),
-              {"Anestesia generale", "Anestesia locale", "Analgesia senza anestesia", "Altra", "Nessuna"})
+              {"Anestesia generale", "Anestesia locale", "Analgesia senza anestesia", "Altra",
+               "Nessuna"})
             ->addStretch(1);
         r4->addWidget(g, 4);
     }
     {
-        frameDurataDeg = cornice(QStringLiteral("frameDurataDeg"), QStringLiteral("Regime di ricovero"), page);
-        auto *col = sopra(frameDurataDeg, txtRegRicovero, QStringLiteral("txtRegRicovero"), opRegRicovero,
-                          QStringLiteral("opRegRicovero"), {"Ordinario", "Day hospital"});
+        frameDurataDeg =
+            cornice(QStringLiteral("frameDurataDeg"), QStringLiteral("Regime di ricovero"), page);
+        auto *col =
+            sopra(frameDurataDeg, txtRegRicovero, QStringLiteral("txtRegRicovero"), opRegRicovero,
+                  QStringLiteral("opRegRicovero"), {"Ordinario", "Day hospital"});
         auto *g2 = new QHBoxLayout;
         g2->setSpacing(4);
         g2->addWidget(etichetta(QStringLiteral("Giornate"), frameDurataDeg));
@@ -552,9 +593,11 @@ void frmQ40::creaScheda1(QWidget *page)
         r4->addWidget(frameDurataDeg, 3);
     }
     {
-        auto *g = cornice(QStringLiteral("frameComplicazioni"), QStringLiteral("Complicazioni"), page);
+        auto *g =
+            cornice(QStringLiteral("frameComplicazioni"), QStringLiteral("Complicazioni"), page);
         sopra(g, txtComplicazioni, QStringLiteral("txtComplicazioni"), opComplicazioni,
-              QStringLiteral("opComplicazioni"), {"Nessuna", "Emorragia", "Infezione", "Decesso", "Altra"})
+              QStringLiteral("opComplicazioni"),
+              {"Nessuna", "Emorragia", "Infezione", "Decesso", "Altra"})
             ->addStretch(1);
         r4->addWidget(g, 3);
     }
@@ -579,13 +622,13 @@ void frmQ40::creaPulsanti()
     x += 4;
     add(cbTutte, QStringLiteral("cbTutte"), QString(), 26);
     cbTutte->setToolTip(QStringLiteral("TUTTE LE SCHEDE"));
-    colora(cbTutte, QPalette::Button, vbColor(kVerdeAcqua));
+    colora(cbTutte, QPalette::Button, vbColor(coloriQ40::Tutte));
     add(cbComplete, QStringLiteral("cbComplete"), QString(), 26);
     cbComplete->setToolTip(QStringLiteral("SCHEDE COMPLETE"));
-    colora(cbComplete, QPalette::Button, vbColor(kBlu));
+    colora(cbComplete, QPalette::Button, vbColor(coloriQ40::Completa));
     add(cbIncomplete, QStringLiteral("cbIncomplete"), QString(), 26);
     cbIncomplete->setToolTip(QStringLiteral("SCHEDE INCOMPLETE"));
-    colora(cbIncomplete, QPalette::Button, vbColor(kAmaranto));
+    colora(cbIncomplete, QPalette::Button, vbColor(coloriQ40::BottoneIncomplete));
     x += 4;
     add(cbNScheda, QStringLiteral("cbNScheda"), QStringLiteral("000000 / 000000"), 124);
     QFont bold = font();
@@ -624,17 +667,48 @@ void frmQ40::impostaOrdineTab()
 {
     // The tab strips take part through their tab bars: ordering a strip itself
     // would carry along every control it holds.
-    QList<QWidget *> order = {txtCodIstituto, txtGNasc, txtMNasc, txtANasc, txtCodPrvNasc, txtCodComNasc,
-                              txtCodPrvRes, txtCodComRes, adcmbCittadinanza, txtCodCittadinanza, txtStatCiv,
-                              txtTitStudio, txtCondProf, txtPosProf, txtRamoAtt, txtNatiVivi, txtNatiMorti,
-                              txtAborSpont, txtNJOL, txtEtaGest, txtSettAmenorrea, txtMalformazioniFetali,
-                              txtGInt, txtMInt, txtAInt, txtGCert, txtMCert, txtACert, txtCertificazione,
-                              txtUrgenza, txtAssenso, txtLuogo, txtTipoInt, txtTerAnta, txtRegRicovero,
-                              txtComplicazioni, sstDati->findChild<QTabBar *>()};
+    QList<QWidget *> order = {txtCodIstituto,
+                              txtGNasc,
+                              txtMNasc,
+                              txtANasc,
+                              txtCodPrvNasc,
+                              txtCodComNasc,
+                              txtCodPrvRes,
+                              txtCodComRes,
+                              adcmbCittadinanza,
+                              txtCodCittadinanza,
+                              txtStatCiv,
+                              txtTitStudio,
+                              txtCondProf,
+                              txtPosProf,
+                              txtRamoAtt,
+                              txtNatiVivi,
+                              txtNatiMorti,
+                              txtAborSpont,
+                              txtNJOL,
+                              txtEtaGest,
+                              txtSettAmenorrea,
+                              txtMalformazioniFetali,
+                              txtGInt,
+                              txtMInt,
+                              txtAInt,
+                              txtGCert,
+                              txtMCert,
+                              txtACert,
+                              txtCertificazione,
+                              txtUrgenza,
+                              txtAssenso,
+                              txtLuogo,
+                              txtTipoInt,
+                              txtTerAnta,
+                              txtRegRicovero,
+                              txtComplicazioni,
+                              sstDati->findChild<QTabBar *>()};
     // The option buttons follow the data boxes; the free text of the intervention
     // type and the days of stay sit among them, after their own groups.
-    for (OptionGroup *g : {&opStatCiv, &opTitStudio, &opCondProf, &opPosProf, &opRamoAtt, &opEtaGest,
-                           &opCertificazione, &opUrgenza, &opAssenso, &opLuogo, &opTipoInt}) {
+    for (OptionGroup *g :
+         {&opStatCiv, &opTitStudio, &opCondProf, &opPosProf, &opRamoAtt, &opEtaGest,
+          &opCertificazione, &opUrgenza, &opAssenso, &opLuogo, &opTipoInt}) {
         for (QRadioButton *b : *g)
             order << b;
     }
@@ -645,8 +719,9 @@ void frmQ40::impostaOrdineTab()
     order << txtDurataDeg;
     for (QRadioButton *b : opComplicazioni)
         order << b;
-    order << cbComuneNascita << cbComuneResidenza << sstLuogoIntervento->findChild<QTabBar *>() << cbModUSL << cbNuovo << cbCancella
-          << cbEsci << cbFirst << cbPrev << cbTutte << cbComplete << cbIncomplete << cbNScheda << cbNext << cbLast;
+    order << cbComuneNascita << cbComuneResidenza << sstLuogoIntervento->findChild<QTabBar *>()
+          << cbModUSL << cbNuovo << cbCancella << cbEsci << cbFirst << cbPrev << cbTutte
+          << cbComplete << cbIncomplete << cbNScheda << cbNext << cbLast;
     for (int i = 0; i + 1 < order.size(); ++i)
         QWidget::setTabOrder(order[i], order[i + 1]);
 }

@@ -13,10 +13,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
-namespace {
-
-constexpr quint32 kCompleta = 0x00C00000;
-constexpr quint32 kIncompleta = 0x000000C0;
+namespace
+{
 
 void coloraSfondo(QWidget *w, const QColor &c)
 {
@@ -26,7 +24,10 @@ void coloraSfondo(QWidget *w, const QColor &c)
 }
 
 // A column without a value shows as an empty box.
-QString testo(const QVariant &v) { return v.isNull() ? QString() : v.toString(); }
+QString testo(const QVariant &v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
 
 template <typename F> void tenta(F &&f)
 {
@@ -71,7 +72,8 @@ void frmQ40::LeggiCampi()
                 lbNomeFile->setText(QStringLiteral("  ") + testo(rs.Fields(c.Nome)));
             } else if (c.Controllo == QLatin1String("lbNumScheda")) {
                 lbNumScheda->setText(testo(rs.Fields(c.Nome)));
-            } else if (c.Controllo == QLatin1String("txtCodPrvNasc") || c.Controllo == QLatin1String("txtCodPrvRes")) {
+            } else if (c.Controllo == QLatin1String("txtCodPrvNasc") ||
+                       c.Controllo == QLatin1String("txtCodPrvRes")) {
                 const bool nascita = c.Controllo == QLatin1String("txtCodPrvNasc");
                 AdoData &adc = nascita ? adcProvNasc : adcProvRes;
                 if (!adc.isOpen()) {
@@ -114,12 +116,15 @@ void frmQ40::LeggiCampi()
                 break;
             }
             case 3: {
-                if (c.Controllo == QLatin1String("txtCodComNasc") || c.Controllo == QLatin1String("txtCodComRes")) {
+                if (c.Controllo == QLatin1String("txtCodComNasc") ||
+                    c.Controllo == QLatin1String("txtCodComRes")) {
                     const bool nascita = c.Controllo == QLatin1String("txtCodComNasc");
                     AdoData &adc = nascita ? adcProvNasc : adcProvRes;
                     QPushButton *b = nascita ? cbComuneNascita : cbComuneResidenza;
-                    const QString code = vb::Format((nascita ? txtCodPrvNasc : txtCodPrvRes)->text(), QStringLiteral("000")) +
-                                         vb::Format(box->text(), QStringLiteral("000"));
+                    const QString code =
+                        vb::Format((nascita ? txtCodPrvNasc : txtCodPrvRes)->text(),
+                                   QStringLiteral("000")) +
+                        vb::Format(box->text(), QStringLiteral("000"));
                     bool found = false;
                     try {
                         adc.rs().setFilter(QStringLiteral("[CodComune] = ") + code);
@@ -154,13 +159,17 @@ void frmQ40::LeggiCampi()
                     lbCodProv->clear();
                     lbComune->clear();
                 } else {
-                    lbIstituto->setText(QStringLiteral(" ") + testo(recIstituti->Fields(QStringLiteral("Denominazione"))));
-                    lbComune->setText(QStringLiteral(" ") +
-                                      testo(recIstituti->Fields(QStringLiteral("Denominazione comune"))));
+                    lbIstituto->setText(
+                        QStringLiteral(" ") +
+                        testo(recIstituti->Fields(QStringLiteral("Denominazione"))));
+                    lbComune->setText(
+                        QStringLiteral(" ") +
+                        testo(recIstituti->Fields(QStringLiteral("Denominazione comune"))));
                     const QString usl = testo(recIstituti->Fields(QStringLiteral("USL")));
                     lbUsl->setText(usl == QLatin1String(" - ") ? QStringLiteral(" Sconosciuta")
                                                                : QStringLiteral(" ") + usl);
-                    lbCodProv->setText(testo(recIstituti->Fields(QStringLiteral("Codice provincia"))));
+                    lbCodProv->setText(
+                        testo(recIstituti->Fields(QStringLiteral("Codice provincia"))));
                 }
                 break;
             }
@@ -173,7 +182,7 @@ void frmQ40::LeggiCampi()
     tenta([&] {
         const QVariant ok = rs.Fields(QStringLiteral("DatiOK"));
         const bool completa = !ok.isNull() && ok.toInt() != 0;
-        coloraSfondo(lbSNumScheda, vbColor(completa ? kCompleta : kIncompleta));
+        coloraSfondo(lbSNumScheda, vbColor(completa ? coloriQ40::Completa : coloriQ40::Incompleta));
         CampiScheda.DatiOK = completa;
     });
     cbNuovo->setFocus(Qt::OtherFocusReason);

@@ -17,20 +17,50 @@
 
 using namespace JOL2000_Main;
 
-namespace {
+namespace
+{
 
 // Columns of the record set, each once, in the archive's order of reading.
-const char *const kColonne[] = {
-    "NomeFile",   "NumScheda", "CodIstCura",     "CodUSL",    "SiglaPrv",  "GNasc",         "MNasc",
-    "ANasc",      "CodPrvNasc", "CodPrvRes",     "CodCittadinanza", "StatCiv", "TitStudio",  "CondProf",
-    "PosProf",    "RamoAtt",   "NatiVivi",       "NatiMorti", "AbortSpont", "NumJol",       "EtaGest",
-    "SettAmenor", "MalfFet",   "GInt",           "MInt",      "AInt",      "GCer",          "MCer",
-    "ACer",       "Certificazione", "Urgenza",   "Assenso",   "Luogo",     "TipoInt",       "TerAnta",
-    "DurataDeg",  "Complicazioni", "DatiOK",     "TipoIntAltro", "RegRicovero"};
-
-constexpr quint32 kBlu = 0x00C00000;
-constexpr quint32 kRosso = 0x000000C0;
-constexpr quint32 kVerdeAcqua = 0x00808000;
+const char *const kColonne[] = {"NomeFile",
+                                "NumScheda",
+                                "CodIstCura",
+                                "CodUSL",
+                                "SiglaPrv",
+                                "GNasc",
+                                "MNasc",
+                                "ANasc",
+                                "CodPrvNasc",
+                                "CodPrvRes",
+                                "CodCittadinanza",
+                                "StatCiv",
+                                "TitStudio",
+                                "CondProf",
+                                "PosProf",
+                                "RamoAtt",
+                                "NatiVivi",
+                                "NatiMorti",
+                                "AbortSpont",
+                                "NumJol",
+                                "EtaGest",
+                                "SettAmenor",
+                                "MalfFet",
+                                "GInt",
+                                "MInt",
+                                "AInt",
+                                "GCer",
+                                "MCer",
+                                "ACer",
+                                "Certificazione",
+                                "Urgenza",
+                                "Assenso",
+                                "Luogo",
+                                "TipoInt",
+                                "TerAnta",
+                                "DurataDeg",
+                                "Complicazioni",
+                                "DatiOK",
+                                "TipoIntAltro",
+                                "RegRicovero"};
 
 void coloraSfondo(QWidget *w, const QColor &c)
 {
@@ -54,8 +84,9 @@ template <typename F> bool tenta(F &&f)
 
 QString frmQ40::didascaliaForm() const
 {
-    return QStringLiteral(" Modello Q.40  -  ( ") + NomeArchivio + QStringLiteral("  -  ") + AnnoArchivio +
-           QStringLiteral("  -  N°Record: ") + QString::number(NumSchede) + QStringLiteral(" )");
+    return QStringLiteral(" Modello Q.40  -  ( ") + NomeArchivio + QStringLiteral("  -  ") +
+           AnnoArchivio + QStringLiteral("  -  N°Record: ") + QString::number(NumSchede) +
+           QStringLiteral(" )");
 }
 
 void frmQ40::aggiornaContatore()
@@ -75,8 +106,9 @@ void frmQ40::aggiornaDidascalie()
 void frmQ40::caricaCittadinanze()
 {
     // The combo lists the names and is bound to the code; its current choice survives a refresh.
-    const QString bound = adcmbCittadinanza->currentIndex() >= 0 ? adcmbCittadinanza->currentData().toString()
-                                                                   : QString();
+    const QString bound = adcmbCittadinanza->currentIndex() >= 0
+                              ? adcmbCittadinanza->currentData().toString()
+                              : QString();
     const QString text = adcmbCittadinanza->currentText();
     const QSignalBlocker block(adcmbCittadinanza);
     adcmbCittadinanza->clear();
@@ -104,14 +136,14 @@ void frmQ40::Aggiorna_SchedeQ40(qint32 &TipoLista)
     switch (TipoLista) {
     case -1:
         StrSQL += QStringLiteral(" Where (tabModQ40.DatiOK <> 0) ");
-        coloraSfondo(lbNomeFile, vbColor(kBlu));
+        coloraSfondo(lbNomeFile, vbColor(coloriQ40::Completa));
         break;
     case 0:
         StrSQL += QStringLiteral(" Where (tabModQ40.DatiOK = 0) ");
-        coloraSfondo(lbNomeFile, vbColor(kRosso));
+        coloraSfondo(lbNomeFile, vbColor(coloriQ40::Incompleta));
         break;
     case 1:
-        coloraSfondo(lbNomeFile, vbColor(kVerdeAcqua));
+        coloraSfondo(lbNomeFile, vbColor(coloriQ40::Tutte));
         break;
     default:
         break;
@@ -289,7 +321,8 @@ bool frmQ40::eventFilter(QObject *watched, QEvent *e)
     return QWidget::eventFilter(watched, e);
 }
 
-namespace {
+namespace
+{
 // A status filter whose archive cannot be reopened is reported, and the form
 // shows no records rather than those of the closed record set.
 void filtra(frmQ40 *f, qint32 tipo, const std::function<void()> &svuota)
@@ -313,6 +346,15 @@ void frmQ40::svuotaDopoErrore()
     aggiornaDidascalie();
 }
 
-void frmQ40::cbTutte_Click() { filtra(this, 1, [this] { svuotaDopoErrore(); }); }
-void frmQ40::cbComplete_Click() { filtra(this, -1, [this] { svuotaDopoErrore(); }); }
-void frmQ40::cbIncomplete_Click() { filtra(this, 0, [this] { svuotaDopoErrore(); }); }
+void frmQ40::cbTutte_Click()
+{
+    filtra(this, 1, [this] { svuotaDopoErrore(); });
+}
+void frmQ40::cbComplete_Click()
+{
+    filtra(this, -1, [this] { svuotaDopoErrore(); });
+}
+void frmQ40::cbIncomplete_Click()
+{
+    filtra(this, 0, [this] { svuotaDopoErrore(); });
+}

@@ -17,27 +17,33 @@
 #include <QSqlQuery>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QToolButton>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest/QTest>
 
 using namespace JOL2000_Main;
 
-namespace {
+namespace
+{
 
 constexpr int kSchede = 120;
 
 // Record i of the big archive is complete when i is a multiple of 3 (40 of 120).
-bool completa(int i) { return i % 3 == 0; }
+bool completa(int i)
+{
+    return i % 3 == 0;
+}
 
 void riempi(const QString &path, int n)
 {
     db::Connection c(path);
     c.begin();
-    QSqlQuery q = c.prepare(QStringLiteral(
-        "INSERT INTO tabModQ40 (NomeFile, NumScheda, CodIstCura, GNasc, MNasc, ANasc, CodPrvNasc, CodPrvRes, "
-        "CodCittadinanza, StatCiv, CondProf, PosProf, RamoAtt, TipoInt, TipoIntAltro, MalfFet, AInt, DatiOK) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    QSqlQuery q =
+        c.prepare(QStringLiteral("INSERT INTO tabModQ40 (NomeFile, NumScheda, CodIstCura, GNasc, "
+                                 "MNasc, ANasc, CodPrvNasc, CodPrvRes, "
+                                 "CodCittadinanza, StatCiv, CondProf, PosProf, RamoAtt, TipoInt, "
+                                 "TipoIntAltro, MalfFet, AInt, DatiOK) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     for (int i = 1; i <= n; ++i) {
         QVariantList v = {QStringLiteral("Prova"),
                           vb::Format(i, QStringLiteral("000000")),
@@ -54,7 +60,8 @@ void riempi(const QString &path, int n)
                           QStringLiteral("2"),
                           i == 1 ? QStringLiteral("5") : QStringLiteral("2"),
                           i == 1 ? QStringLiteral("aspirazione") : QVariant(),
-                          i == 1 ? QVariant(QStringLiteral("1")) : QVariant(), // record 2 has no value
+                          i == 1 ? QVariant(QStringLiteral("1"))
+                                 : QVariant(), // record 2 has no value
                           QStringLiteral("2010"),
                           completa(i) ? 1 : 0};
         for (int k = 0; k < v.size(); ++k)
@@ -64,7 +71,10 @@ void riempi(const QString &path, int n)
     c.commit();
 }
 
-QColor sfondo(QWidget *w) { return w->palette().color(QPalette::Window); }
+QColor sfondo(QWidget *w)
+{
+    return w->palette().color(QPalette::Window);
+}
 
 } // namespace
 
@@ -144,29 +154,43 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("cls");
         QTest::addColumn<int>("maxLength");
-        const struct { const char *n; int len; } boxes[] = {
-            {"txtCodIstituto", 8}, {"txtGNasc", 2}, {"txtMNasc", 2}, {"txtANasc", 4}, {"txtCodPrvNasc", 3},
-            {"txtCodComNasc", 3}, {"txtCodPrvRes", 3}, {"txtCodComRes", 3}, {"txtCodCittadinanza", 3},
-            {"txtStatCiv", 1}, {"txtTitStudio", 1}, {"txtCondProf", 1}, {"txtPosProf", 1}, {"txtRamoAtt", 1},
-            {"txtNatiVivi", 2}, {"txtNatiMorti", 2}, {"txtAborSpont", 2}, {"txtNJOL", 2}, {"txtEtaGest", 1},
-            {"txtSettAmenorrea", 2}, {"txtMalformazioniFetali", 2}, {"txtGInt", 2}, {"txtMInt", 2},
-            {"txtAInt", 4}, {"txtGCert", 2}, {"txtMCert", 2}, {"txtACert", 4}, {"txtCertificazione", 1},
-            {"txtUrgenza", 1}, {"txtAssenso", 1}, {"txtLuogo", 1}, {"txtTipoInt", 1}, {"txtTipoIntAltro", 30},
-            {"txtTerAnta", 1}, {"txtRegRicovero", 1}, {"txtDurataDeg", 2}, {"txtComplicazioni", 1}};
+        const struct {
+            const char *n;
+            int len;
+        } boxes[] = {
+            {"txtCodIstituto", 8},    {"txtGNasc", 2},         {"txtMNasc", 2},
+            {"txtANasc", 4},          {"txtCodPrvNasc", 3},    {"txtCodComNasc", 3},
+            {"txtCodPrvRes", 3},      {"txtCodComRes", 3},     {"txtCodCittadinanza", 3},
+            {"txtStatCiv", 1},        {"txtTitStudio", 1},     {"txtCondProf", 1},
+            {"txtPosProf", 1},        {"txtRamoAtt", 1},       {"txtNatiVivi", 2},
+            {"txtNatiMorti", 2},      {"txtAborSpont", 2},     {"txtNJOL", 2},
+            {"txtEtaGest", 1},        {"txtSettAmenorrea", 2}, {"txtMalformazioniFetali", 2},
+            {"txtGInt", 2},           {"txtMInt", 2},          {"txtAInt", 4},
+            {"txtGCert", 2},          {"txtMCert", 2},         {"txtACert", 4},
+            {"txtCertificazione", 1}, {"txtUrgenza", 1},       {"txtAssenso", 1},
+            {"txtLuogo", 1},          {"txtTipoInt", 1},       {"txtTipoIntAltro", 30},
+            {"txtTerAnta", 1},        {"txtRegRicovero", 1},   {"txtDurataDeg", 2},
+            {"txtComplicazioni", 1}};
         for (const auto &b : boxes)
             QTest::newRow(b.n) << QString::fromLatin1(b.n) << "QLineEdit" << b.len;
-        for (const char *n : {"cbModUSL", "cbComuneNascita", "cbComuneResidenza", "cbFirst", "cbPrev", "cbTutte",
-                              "cbComplete", "cbIncomplete", "cbNScheda", "cbNuovo", "cbCancella", "cbEsci",
-                              "cbNext", "cbLast", "cbControllaSCHEDE"})
+        for (const char *n :
+             {"cbModUSL", "cbComuneNascita", "cbComuneResidenza", "cbFirst", "cbPrev", "cbTutte",
+              "cbComplete", "cbIncomplete", "cbNScheda", "cbNuovo", "cbCancella", "cbEsci",
+              "cbNext", "cbLast", "cbControllaSCHEDE"})
             QTest::newRow(n) << QString::fromLatin1(n) << "QPushButton" << -1;
-        for (const char *n : {"lbNumScheda", "lbNomeFile", "lbComune", "lbUsl", "lbCodProv", "lbIstituto"})
+        for (const char *n :
+             {"lbNumScheda", "lbNomeFile", "lbComune", "lbUsl", "lbCodProv", "lbIstituto"})
             QTest::newRow(n) << QString::fromLatin1(n) << "QLabel" << -1;
         for (const char *n : {"framePosProf", "frameRamoAtt", "frameDurataDeg"})
             QTest::newRow(n) << QString::fromLatin1(n) << "QGroupBox" << -1;
-        QTest::newRow("sstLuogoIntervento") << "sstLuogoIntervento" << "QTabWidget" << -1;
-        QTest::newRow("sstDati") << "sstDati" << "QTabWidget" << -1;
-        QTest::newRow("adcmbCittadinanza") << "adcmbCittadinanza" << "QComboBox" << -1;
-        QTest::newRow("lbSNumScheda") << "lbSNumScheda" << "QFrame" << -1;
+        QTest::newRow("sstLuogoIntervento") << "sstLuogoIntervento"
+                                            << "QTabWidget" << -1;
+        QTest::newRow("sstDati") << "sstDati"
+                                 << "QTabWidget" << -1;
+        QTest::newRow("adcmbCittadinanza") << "adcmbCittadinanza"
+                                           << "QComboBox" << -1;
+        QTest::newRow("lbSNumScheda") << "lbSNumScheda"
+                                      << "QFrame" << -1;
     }
     void controls()
     {
@@ -197,8 +221,10 @@ private slots:
         QCOMPARE(f->sstLuogoIntervento->count(), 1);
         QCOMPARE(f->sstLuogoIntervento->tabText(0), QStringLiteral(" "));
         QCOMPARE(f->sstDati->count(), 2);
-        QCOMPARE(f->sstDati->tabText(0), QStringLiteral("Notizie sulla Gestante e sulla Gravidanza"));
-        QCOMPARE(f->sstDati->tabText(1), QStringLiteral("Notizie sull' Interruzione della Gravidanza"));
+        QCOMPARE(f->sstDati->tabText(0),
+                 QStringLiteral("Notizie sulla Gestante e sulla Gravidanza"));
+        QCOMPARE(f->sstDati->tabText(1),
+                 QStringLiteral("Notizie sull' Interruzione della Gravidanza"));
         QVERIFY(!f->cbControllaSCHEDE->isVisibleTo(f));
         QCOMPARE(f->cbControllaSCHEDE->text(), QStringLiteral("CONTROLLA SCHEDE"));
         QCOMPARE(f->TimerQ40->objectName(), QStringLiteral("TimerQ40"));
@@ -210,10 +236,13 @@ private slots:
         QVERIFY(f->txtCodIstituto->font().bold());
 
         // &H00BBGGRR: blue-green-red
-        const struct { QPushButton *b; const char *tip; QColor c; } filters[] = {
-            {f->cbTutte, "TUTTE LE SCHEDE", QColor(0x00, 0x80, 0x80)},
-            {f->cbComplete, "SCHEDE COMPLETE", QColor(0x00, 0x00, 0xC0)},
-            {f->cbIncomplete, "SCHEDE INCOMPLETE", QColor(0x80, 0x00, 0x00)}};
+        const struct {
+            QPushButton *b;
+            const char *tip;
+            QColor c;
+        } filters[] = {{f->cbTutte, "TUTTE LE SCHEDE", QColor(0x00, 0x80, 0x80)},
+                       {f->cbComplete, "SCHEDE COMPLETE", QColor(0x00, 0x00, 0xC0)},
+                       {f->cbIncomplete, "SCHEDE INCOMPLETE", QColor(0x80, 0x00, 0x00)}};
         for (const auto &s : filters) {
             QCOMPARE(s.b->toolTip(), QString::fromLatin1(s.tip));
             QCOMPARE(s.b->palette().color(QPalette::Button), s.c);
@@ -222,10 +251,12 @@ private slots:
         QCOMPARE(f->lbNomeFile->palette().color(QPalette::WindowText), QColor(Qt::yellow));
 
         // The bottom row from left to right.
-        const QList<QPushButton *> row = {f->cbFirst, f->cbPrev, f->cbTutte, f->cbComplete, f->cbIncomplete,
-                                          f->cbNScheda, f->cbNuovo, f->cbCancella, f->cbEsci, f->cbNext, f->cbLast};
+        const QList<QPushButton *> row = {f->cbFirst,      f->cbPrev,    f->cbTutte, f->cbComplete,
+                                          f->cbIncomplete, f->cbNScheda, f->cbNuovo, f->cbCancella,
+                                          f->cbEsci,       f->cbNext,    f->cbLast};
         for (int i = 0; i + 1 < row.size(); ++i)
-            QVERIFY2(row[i]->geometry().right() < row[i + 1]->geometry().left(), qPrintable(row[i]->objectName()));
+            QVERIFY2(row[i]->geometry().right() < row[i + 1]->geometry().left(),
+                     qPrintable(row[i]->objectName()));
         for (QPushButton *b : row)
             QVERIFY(f->rect().contains(b->geometry()));
     }
@@ -235,40 +266,66 @@ private slots:
         QTest::addColumn<QString>("group");
         QTest::addColumn<QString>("frame");
         QTest::addColumn<QStringList>("captions");
-        QTest::newRow("StatCiv") << "opStatCiv" << "Stato Civile"
-                                 << QStringList{"Nubile", "Coniugata", "Separata o divorziata", "Vedova"};
-        QTest::newRow("TitStudio") << "opTitStudio" << "Titolo di Studio"
-                                   << QStringList{"Nessuno o Elementari", "Media Inferiore", "Media Superiore", "Laurea"};
-        QTest::newRow("CondProf") << "opCondProf" << "Condizione Professionale"
-                                  << QStringList{"Occupata", "Disoccupata", "In cerca di 1° occupazione", "Casalinga",
-                                                 "Studentessa", "Altra condizione"};
-        QTest::newRow("PosProf") << "opPosProf" << "Posizione Professionale"
-                                 << QStringList{"Libera professionista", "Lavoratrice autonoma", "Dirigente o Direttivo",
-                                                "Impiegata", "Operaia", "Altra lavoratrice"};
-        QTest::newRow("RamoAtt") << "opRamoAtt" << "Ramo di Attività Economica"
-                                 << QStringList{"Agricoltura", "Industria", "Commercio", "Pubblica amministrazione",
+        QTest::newRow("StatCiv") << "opStatCiv"
+                                 << "Stato Civile"
+                                 << QStringList{"Nubile", "Coniugata", "Separata o divorziata",
+                                                "Vedova"};
+        QTest::newRow("TitStudio")
+            << "opTitStudio"
+            << "Titolo di Studio"
+            << QStringList{"Nessuno o Elementari", "Media Inferiore", "Media Superiore", "Laurea"};
+        QTest::newRow("CondProf") << "opCondProf"
+                                  << "Condizione Professionale"
+                                  << QStringList{
+                                         "Occupata",  "Disoccupata", "In cerca di 1° occupazione",
+                                         "Casalinga", "Studentessa", "Altra condizione"};
+        QTest::newRow("PosProf") << "opPosProf"
+                                 << "Posizione Professionale"
+                                 << QStringList{"Libera professionista",
+                                                "Lavoratrice autonoma",
+                                                "Dirigente o Direttivo",
+                                                "Impiegata",
+                                                "Operaia",
+                                                "Altra lavoratrice"};
+        QTest::newRow("RamoAtt") << "opRamoAtt"
+                                 << "Ramo di Attività Economica"
+                                 << QStringList{"Agricoltura", "Industria", "Commercio",
+                                                "Pubblica amministrazione",
                                                 "Altri servizi privati"};
-        QTest::newRow("EtaGest") << "opEtaGest" << "Età Gestazionale" << QStringList{"Primi 90 giorni", "Oltre 90"};
-        QTest::newRow("Certificazione") << "opCertificazione" << "Certificazione rilasciata da"
-                                        << QStringList{"Consultorio familiare", "Medico di fiducia", "Servizio Ostetrico",
-                                                       "Altra struttura Sanitaria", "Mancante per pericolo"};
-        QTest::newRow("Urgenza") << "opUrgenza" << "Urgenza" << QStringList{"Urgente", "Non Urgente"};
-        QTest::newRow("Assenso") << "opAssenso" << "Assenso per la minore"
-                                 << QStringList{"Data dai genitori", "Data dal giudice tutelare", "Mancante per urgenza",
-                                                "Mancante per Inter. >90"};
-        QTest::newRow("Luogo") << "opLuogo" << "Luogo"
-                               << QStringList{"Ambulatorio pubblico", "Ambulatorio privato", "Istituto di cura pubblico",
-                                              "Casa di cura", "Altro"};
-        QTest::newRow("TipoInt") << "opTipoInt" << "Tipo di Intervento"
-                                 << QStringList{"Raschiamento", "Metodo di Karman", "Altre forme di isterosuzione",
-                                                "Farmacologico", "Altro"};
-        QTest::newRow("TerAnta") << "opTerAnta" << "Terapia antalgica"
-                                 << QStringList{"Anestesia generale", "Anestesia locale", "Analgesia senza anestesia",
-                                                "Altra", "Nessuna"};
-        QTest::newRow("RegRicovero") << "opRegRicovero" << "Regime di ricovero"
-                                     << QStringList{"Ordinario", "Day hospital"};
-        QTest::newRow("Complicazioni") << "opComplicazioni" << "Complicazioni"
-                                       << QStringList{"Nessuna", "Emorragia", "Infezione", "Decesso", "Altra"};
+        QTest::newRow("EtaGest") << "opEtaGest"
+                                 << "Età Gestazionale"
+                                 << QStringList{"Primi 90 giorni", "Oltre 90"};
+        QTest::newRow("Certificazione")
+            << "opCertificazione"
+            << "Certificazione rilasciata da"
+            << QStringList{"Consultorio familiare", "Medico di fiducia", "Servizio Ostetrico",
+                           "Altra struttura Sanitaria", "Mancante per pericolo"};
+        QTest::newRow("Urgenza") << "opUrgenza"
+                                 << "Urgenza" << QStringList{"Urgente", "Non Urgente"};
+        QTest::newRow("Assenso") << "opAssenso"
+                                 << "Assenso per la minore"
+                                 << QStringList{"Data dai genitori", "Data dal giudice tutelare",
+                                                "Mancante per urgenza", "Mancante per Inter. >90"};
+        QTest::newRow("Luogo") << "opLuogo"
+                               << "Luogo"
+                               << QStringList{"Ambulatorio pubblico", "Ambulatorio privato",
+                                              "Istituto di cura pubblico", "Casa di cura", "Altro"};
+        QTest::newRow("TipoInt") << "opTipoInt"
+                                 << "Tipo di Intervento"
+                                 << QStringList{"Raschiamento", "Metodo di Karman",
+                                                "Altre forme di isterosuzione", "Farmacologico",
+                                                "Altro"};
+        QTest::newRow("TerAnta") << "opTerAnta"
+                                 << "Terapia antalgica"
+                                 << QStringList{"Anestesia generale", "Anestesia locale",
+                                                "Analgesia senza anestesia", "Altra", "Nessuna"};
+        QTest::newRow("RegRicovero")
+            << "opRegRicovero"
+            << "Regime di ricovero" << QStringList{"Ordinario", "Day hospital"};
+        QTest::newRow("Complicazioni")
+            << "opComplicazioni"
+            << "Complicazioni"
+            << QStringList{"Nessuna", "Emorragia", "Infezione", "Decesso", "Altra"};
     }
     void optionGroups()
     {
@@ -278,7 +335,12 @@ private slots:
         frmQ40 *f = frmQ40::instance();
         const OptionGroup *g = f->gruppo(group);
         QVERIFY(g);
-        QCOMPARE(g->keys(), [&] { QList<int> k; for (int i = 1; i <= captions.size(); ++i) k << i; return k; }());
+        QCOMPARE(g->keys(), [&] {
+            QList<int> k;
+            for (int i = 1; i <= captions.size(); ++i)
+                k << i;
+            return k;
+        }());
         const auto named = f->findChildren<QRadioButton *>(group);
         QCOMPARE(named.size(), captions.size());
         auto *box = qobject_cast<QGroupBox *>(g->value(1)->parentWidget());
@@ -299,18 +361,54 @@ private slots:
     void tabOrder()
     {
         frmQ40 *f = frmQ40::instance();
-        const QStringList expected = {
-            "txtCodIstituto", "txtGNasc", "txtMNasc", "txtANasc", "txtCodPrvNasc", "txtCodComNasc", "txtCodPrvRes",
-            "txtCodComRes", "adcmbCittadinanza", "txtCodCittadinanza", "txtStatCiv", "txtTitStudio", "txtCondProf",
-            "txtPosProf", "txtRamoAtt", "txtNatiVivi", "txtNatiMorti", "txtAborSpont", "txtNJOL", "txtEtaGest",
-            "txtSettAmenorrea", "txtMalformazioniFetali", "txtGInt", "txtMInt", "txtAInt", "txtGCert", "txtMCert",
-            "txtACert", "txtCertificazione", "txtUrgenza", "txtAssenso", "txtLuogo", "txtTipoInt", "txtTerAnta",
-            "txtRegRicovero", "txtComplicazioni", "sstDati", "txtTipoIntAltro", "txtDurataDeg", "cbModUSL",
-            "cbNuovo", "cbCancella", "cbEsci"};
+        const QStringList expected = {"txtCodIstituto",
+                                      "txtGNasc",
+                                      "txtMNasc",
+                                      "txtANasc",
+                                      "txtCodPrvNasc",
+                                      "txtCodComNasc",
+                                      "txtCodPrvRes",
+                                      "txtCodComRes",
+                                      "adcmbCittadinanza",
+                                      "txtCodCittadinanza",
+                                      "txtStatCiv",
+                                      "txtTitStudio",
+                                      "txtCondProf",
+                                      "txtPosProf",
+                                      "txtRamoAtt",
+                                      "txtNatiVivi",
+                                      "txtNatiMorti",
+                                      "txtAborSpont",
+                                      "txtNJOL",
+                                      "txtEtaGest",
+                                      "txtSettAmenorrea",
+                                      "txtMalformazioniFetali",
+                                      "txtGInt",
+                                      "txtMInt",
+                                      "txtAInt",
+                                      "txtGCert",
+                                      "txtMCert",
+                                      "txtACert",
+                                      "txtCertificazione",
+                                      "txtUrgenza",
+                                      "txtAssenso",
+                                      "txtLuogo",
+                                      "txtTipoInt",
+                                      "txtTerAnta",
+                                      "txtRegRicovero",
+                                      "txtComplicazioni",
+                                      "sstDati",
+                                      "txtTipoIntAltro",
+                                      "txtDurataDeg",
+                                      "cbModUSL",
+                                      "cbNuovo",
+                                      "cbCancella",
+                                      "cbEsci"};
         QStringList seen;
         QWidget *w = f->txtCodIstituto;
         for (int guard = 0; guard < 1000 && seen.size() < expected.size(); ++guard) {
-            const QString name = qobject_cast<QTabBar *>(w) ? w->parentWidget()->objectName() : w->objectName();
+            const QString name =
+                qobject_cast<QTabBar *>(w) ? w->parentWidget()->objectName() : w->objectName();
             if (expected.contains(name) && !seen.contains(name))
                 seen << name;
             w = w->nextInFocusChain();
@@ -341,20 +439,23 @@ private slots:
         QCOMPARE(f->PosScheda, 0);
         QCOMPARE(f->cbNScheda->text(), QStringLiteral("000000 / 000000"));
         QVERIFY(f->windowTitle().endsWith(QStringLiteral("N°Record: 0 )")));
-        QCOMPARE(f->windowTitle(), QStringLiteral(" Modello Q.40  -  ( Vuoto  -  2010  -  N°Record: 0 )"));
+        QCOMPARE(f->windowTitle(),
+                 QStringLiteral(" Modello Q.40  -  ( Vuoto  -  2010  -  N°Record: 0 )"));
         QCOMPARE(NumRecord, 0);
         QVERIFY(mainCaption().endsWith(QStringLiteral("N°Record: 0)")));
         QVERIFY(!frmMain::loaded()); // the main window is unloaded while the form is open
         QVERIFY(!QApplication::overrideCursor()); // the opener's hourglass is over
         for (QLineEdit *t : f->caselle())
             QVERIFY2(t->text().isEmpty(), qPrintable(t->objectName()));
-        for (QLabel *l : {f->lbNumScheda, f->lbNomeFile, f->lbIstituto, f->lbComune, f->lbUsl, f->lbCodProv})
+        for (QLabel *l :
+             {f->lbNumScheda, f->lbNomeFile, f->lbIstituto, f->lbComune, f->lbUsl, f->lbCodProv})
             QVERIFY2(l->text().isEmpty(), qPrintable(l->objectName()));
         for (QRadioButton *b : f->findChildren<QRadioButton *>())
             QVERIFY(!b->isChecked());
         QVERIFY(!f->cbCancella->isEnabled());
         QCOMPARE(f->focusWidget(), f->cbNuovo);
-        QCOMPARE(f->adcmbCittadinanza->count() > 100, true); // the nationalities of the reference database
+        QCOMPARE(f->adcmbCittadinanza->count() > 100,
+                 true); // the nationalities of the reference database
         QCOMPARE(f->adcmbCittadinanza->currentIndex(), -1);
         QVERIFY(d.shown.isEmpty());
 
@@ -371,10 +472,13 @@ private slots:
 
     void fieldTableFollowsYear()
     {
-        const struct { const char *anno; const char *nascita[2]; const char *cert[2]; } years[] = {
-            {"2010", {"1951", "1999"}, {"2009", "2010"}},
-            {"2012", {"1953", "2001"}, {"2011", "2012"}},
-            {"2010", {"1951", "1999"}, {"2009", "2010"}}};
+        const struct {
+            const char *anno;
+            const char *nascita[2];
+            const char *cert[2];
+        } years[] = {{"2010", {"1951", "1999"}, {"2009", "2010"}},
+                     {"2012", {"1953", "2001"}, {"2011", "2012"}},
+                     {"2010", {"1951", "1999"}, {"2009", "2010"}}};
         for (const auto &y : years) {
             const QString anno = QString::fromLatin1(y.anno);
             apriArchivio(QStringLiteral("Anno") + anno, anno, 1);
@@ -382,8 +486,10 @@ private slots:
             QVERIFY(f);
             const DatiQ40 &t = f->CampiScheda;
             QCOMPARE(t.Count(), 39);
-            QCOMPARE(t.Item(QStringLiteral("txtANasc"))->RangeMin, QString::fromLatin1(y.nascita[0]));
-            QCOMPARE(t.Item(QStringLiteral("txtANasc"))->RangeMax, QString::fromLatin1(y.nascita[1]));
+            QCOMPARE(t.Item(QStringLiteral("txtANasc"))->RangeMin,
+                     QString::fromLatin1(y.nascita[0]));
+            QCOMPARE(t.Item(QStringLiteral("txtANasc"))->RangeMax,
+                     QString::fromLatin1(y.nascita[1]));
             QCOMPARE(t.Item(QStringLiteral("txtACert"))->RangeMin, QString::fromLatin1(y.cert[0]));
             QCOMPARE(t.Item(QStringLiteral("txtACert"))->RangeMax, QString::fromLatin1(y.cert[1]));
             QCOMPARE(t.Item(QStringLiteral("txtAInt"))->RangeMin, anno);
@@ -410,7 +516,8 @@ private slots:
         for (const Campo &c : f->CampiScheda) {
             QWidget *w = f->findChild<QWidget *>(c.Controllo);
             QVERIFY2(w, qPrintable(c.Controllo));
-            if (c.Controllo.startsWith(QLatin1String("txt")) && c.Controllo != QLatin1String("txtCodIstituto")) {
+            if (c.Controllo.startsWith(QLatin1String("txt")) &&
+                c.Controllo != QLatin1String("txtCodIstituto")) {
                 QWidget *page = f->sstDati->widget(c.STab);
                 QVERIFY2(page->isAncestorOf(w), qPrintable(c.Controllo));
             }
@@ -418,10 +525,14 @@ private slots:
         const Campo *civ = f->CampiScheda.Item(QStringLiteral("txtStatCiv"));
         QCOMPARE(civ->NumCar, qint16(1));
         QCOMPARE(civ->DatoMancante, QStringLiteral("9"));
-        QCOMPARE(f->CampiScheda.Item(QStringLiteral("txtMInt"))->DatoMancante, QStringLiteral("-1"));
-        QCOMPARE(f->CampiScheda.Item(QStringLiteral("txtNatiMorti"))->RangeWarning, QStringLiteral("6"));
-        QCOMPARE(f->CampiScheda.Item(QStringLiteral("txtAborSpont"))->Nome, QStringLiteral("AbortSpont"));
-        QCOMPARE(f->CampiScheda.Item(QStringLiteral("txtCodComNasc"))->Nome, QStringLiteral("CodComNasc"));
+        QCOMPARE(f->CampiScheda.Item(QStringLiteral("txtMInt"))->DatoMancante,
+                 QStringLiteral("-1"));
+        QCOMPARE(f->CampiScheda.Item(QStringLiteral("txtNatiMorti"))->RangeWarning,
+                 QStringLiteral("6"));
+        QCOMPARE(f->CampiScheda.Item(QStringLiteral("txtAborSpont"))->Nome,
+                 QStringLiteral("AbortSpont"));
+        QCOMPARE(f->CampiScheda.Item(QStringLiteral("txtCodComNasc"))->Nome,
+                 QStringLiteral("CodComNasc"));
     }
 
     void escToMainShowsCount()
@@ -435,7 +546,8 @@ private slots:
         frmMain *m = frmMain::loaded();
         QVERIFY(m);
         QVERIFY(QTest::qWaitForWindowActive(m));
-        QCOMPARE(m->windowTitle(), QStringLiteral("JOL-2010.01  -  ( Prova  -  2010  -  N°Record: 80)"));
+        QCOMPARE(m->windowTitle(),
+                 QStringLiteral("JOL-2010.01  -  ( Prova  -  2010  -  N°Record: 80)"));
     }
 
     void openedFromList()
@@ -496,7 +608,8 @@ private slots:
         QCOMPARE(f->NumSchede, kSchede);
         QCOMPARE(f->PosScheda, 1);
         QCOMPARE(f->cbNScheda->text(), QStringLiteral("000001 / 000120"));
-        QCOMPARE(f->windowTitle(), QStringLiteral(" Modello Q.40  -  ( Prova  -  2010  -  N°Record: 120 )"));
+        QCOMPARE(f->windowTitle(),
+                 QStringLiteral(" Modello Q.40  -  ( Prova  -  2010  -  N°Record: 120 )"));
         QCOMPARE(NumRecord, kSchede);
         QCOMPARE(f->lbNumScheda->text(), QStringLiteral("000001"));
         QCOMPARE(f->lbNomeFile->text(), QStringLiteral("  Prova"));
@@ -550,10 +663,13 @@ private slots:
         frmQ40 *f = apri();
         QVERIFY(f);
         // `moves`: the record changes, which shows data tab 0 and ends on NUOVO.
-        const struct { QPushButton *b; int pos; bool moves; } steps[] = {
-            {f->cbPrev, 1, false},   {f->cbNext, 2, true},   {f->cbNext, 3, true},  {f->cbPrev, 2, true},
-            {f->cbLast, 120, true},  {f->cbNext, 120, false}, {f->cbPrev, 119, true}, {f->cbFirst, 1, true},
-            {f->cbLast, 120, true}};
+        const struct {
+            QPushButton *b;
+            int pos;
+            bool moves;
+        } steps[] = {{f->cbPrev, 1, false},  {f->cbNext, 2, true},   {f->cbNext, 3, true},
+                     {f->cbPrev, 2, true},   {f->cbLast, 120, true}, {f->cbNext, 120, false},
+                     {f->cbPrev, 119, true}, {f->cbFirst, 1, true},  {f->cbLast, 120, true}};
         for (const auto &s : steps) {
             f->ControllaCB = false;
             f->sstDati->setCurrentIndex(1);
@@ -565,11 +681,13 @@ private slots:
             QCOMPARE(f->PosScheda, s.pos);
             QCOMPARE(f->recSchedeQ40->AbsolutePosition(), s.pos);
             QCOMPARE(f->lbNumScheda->text(), vb::Format(s.pos, QStringLiteral("000000")));
-            QCOMPARE(f->cbNScheda->text(), vb::Format(s.pos, QStringLiteral("000000")) + QStringLiteral(" / 000120"));
+            QCOMPARE(f->cbNScheda->text(),
+                     vb::Format(s.pos, QStringLiteral("000000")) + QStringLiteral(" / 000120"));
             QVERIFY(f->ControllaCB);
             QCOMPARE(f->sstDati->currentIndex(), s.moves ? 0 : 1);
             QCOMPARE(f->focusWidget(), s.moves ? static_cast<QWidget *>(f->cbNuovo) : f->txtGInt);
-            QCOMPARE(sfondo(f->lbSNumScheda), completa(s.pos) ? QColor(0, 0, 0xC0) : QColor(0xC0, 0, 0));
+            QCOMPARE(sfondo(f->lbSNumScheda),
+                     completa(s.pos) ? QColor(0, 0, 0xC0) : QColor(0xC0, 0, 0));
         }
         // next on the last record switched next and last off
         QVERIFY(!f->cbNext->isEnabled());
@@ -612,7 +730,8 @@ private slots:
         QCOMPARE(f->PosScheda, pos);
         QCOMPARE(f->recSchedeQ40->AbsolutePosition(), pos);
         QCOMPARE(f->lbNumScheda->text(), vb::Format(pos, QStringLiteral("000000")));
-        QCOMPARE(f->cbNScheda->text(), vb::Format(pos, QStringLiteral("000000")) + QStringLiteral(" / 000120"));
+        QCOMPARE(f->cbNScheda->text(),
+                 vb::Format(pos, QStringLiteral("000000")) + QStringLiteral(" / 000120"));
         QCOMPARE(f->ControllaCB, pos != 3);
         QCOMPARE(f->cbNext->isEnabled(), pos != kSchede);
         QCOMPARE(f->cbLast->isEnabled(), pos != kSchede);
@@ -659,7 +778,8 @@ private slots:
             const int num = f->lbNumScheda->text().toInt();
             if (tipo != 1)
                 QCOMPARE(completa(num), tipo == -1);
-            QCOMPARE(sfondo(f->lbSNumScheda), completa(num) ? QColor(0, 0, 0xC0) : QColor(0xC0, 0, 0));
+            QCOMPARE(sfondo(f->lbSNumScheda),
+                     completa(num) ? QColor(0, 0, 0xC0) : QColor(0xC0, 0, 0));
             if (i < count)
                 f->cbNext_Click();
         }
