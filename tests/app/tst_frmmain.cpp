@@ -1,6 +1,7 @@
 #include "Database.h"
 #include "JOL2000_Main.h"
 #include "ScriptedDialogs.h"
+#include "MainState.h"
 #include "TestProgram.h"
 #include "frmMain.h"
 
@@ -16,38 +17,6 @@ using namespace JOL2000_Main;
 
 namespace {
 
-struct State
-{
-    QString nome, anno, conn, caption;
-    qint32 num;
-    bool buttons;
-    bool operator==(const State &o) const
-    {
-        return nome == o.nome && anno == o.anno && conn == o.conn && caption == o.caption && num == o.num &&
-               buttons == o.buttons;
-    }
-};
-
-State state()
-{
-    frmMain *f = frmMain::instance();
-    const bool b = f->cbQ40->isEnabled();
-    // The four archive buttons always move together.
-    if (f->cbEsportaOmbur->isEnabled() != b || f->cbEsportaWek->isEnabled() != b || f->cbListeQ40->isEnabled() != b)
-        qFatal("archive buttons out of step");
-    return {NomeArchivio, AnnoArchivio, ConnArchivio, f->windowTitle(), NumRecord, b};
-}
-
-void resetState()
-{
-    NomeArchivio.clear();
-    AnnoArchivio.clear();
-    ConnArchivio.clear();
-    NumRecord = 0;
-    frmMain::unload();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 QByteArray digest(const QString &path)
 {
     QFile f(path);
@@ -61,8 +30,8 @@ class tst_frmmain : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { resetState(); }
-    void cleanup() { resetState(); }
+    void init() { resetMainState(); }
+    void cleanup() { resetMainState(); }
 
     void startUp()
     {
@@ -213,7 +182,7 @@ private slots:
         f->cbNuovo->click();
         const QString primo = prog.file(QStringLiteral("Dati/Primo.Q40"));
         const QByteArray before = digest(primo);
-        const State s = state();
+        const MainState s = mainState();
         QCOMPARE(s.nome, QStringLiteral("Primo"));
 
         d.shown.clear();
@@ -222,7 +191,7 @@ private slots:
         f->cbNuovo->click();
         QVERIFY(!d.unexpected);
         QCOMPARE(d.pending(), 0);
-        QVERIFY(state() == s);
+        QVERIFY(mainState() == s);
         QCOMPARE(digest(primo), before);
         QCOMPARE(QDir(prog.dati()).entryList(QDir::Files), QStringList{QStringLiteral("Primo.Q40")});
         QVERIFY(!QApplication::overrideCursor());
@@ -247,12 +216,12 @@ private slots:
         t.close();
         auto &d = ui::ScriptedDialogs::install();
         d.type(QStringLiteral("Rotto")).type(QStringLiteral("2010"));
-        const State s = state();
+        const MainState s = mainState();
         f->cbNuovo->click();
         QCOMPARE(d.messages().size(), 1);
         QCOMPARE(d.last().icon, ui::Icon::Critical);
         QVERIFY(!QFile::exists(prog.file(QStringLiteral("Dati/Rotto.Q40"))));
-        QVERIFY(state() == s);
+        QVERIFY(mainState() == s);
 
         // A missing template is reported the same way.
         QFile::remove(prog.file(QStringLiteral("vuoto.dat")));
@@ -260,7 +229,7 @@ private slots:
         f->cbNuovo->click();
         QCOMPARE(d.messages().size(), 2);
         QVERIFY(d.last().text.contains(QStringLiteral("vuoto.dat")));
-        QVERIFY(state() == s);
+        QVERIFY(mainState() == s);
         QVERIFY(!QApplication::overrideCursor());
     }
 

@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "JOL2000_Main.h"
 #include "ScriptedDialogs.h"
+#include "MainState.h"
 #include "TestProgram.h"
 #include "Text.h"
 #include "frmMain.h"
@@ -71,34 +72,6 @@ QByteArray joined(const QStringList &lines, const char *eol = "\r\n")
     for (const QString &l : lines)
         b += text::toAnsi(l) + eol;
     return b;
-}
-
-struct State {
-    QString nome, anno, conn, caption;
-    qint32 num;
-    bool buttons;
-    bool operator==(const State &o) const
-    {
-        return nome == o.nome && anno == o.anno && conn == o.conn && caption == o.caption &&
-               num == o.num && buttons == o.buttons;
-    }
-};
-
-State state()
-{
-    frmMain *f = frmMain::instance();
-    return {NomeArchivio,     AnnoArchivio, ConnArchivio,
-            f->windowTitle(), NumRecord,    f->cbQ40->isEnabled()};
-}
-
-void resetState()
-{
-    NomeArchivio.clear();
-    AnnoArchivio.clear();
-    ConnArchivio.clear();
-    NumRecord = 0;
-    frmMain::unload();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 // An archive that was open before the import, to see that a refused run keeps it.
@@ -188,7 +161,7 @@ class tst_import : public QObject
 private slots:
     void init()
     {
-        resetState();
+        resetMainState();
         prog = std::make_unique<TestProgram>();
         dlg = &ui::ScriptedDialogs::install();
         viewer = &ui::RecordingViewer::install();
@@ -196,7 +169,7 @@ private slots:
     void cleanup()
     {
         QVERIFY(!dlg->unexpected);
-        resetState();
+        resetMainState();
         prog.reset();
     }
 
@@ -219,7 +192,7 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         openPrevious(*prog);
-        const State before = state();
+        const MainState before = mainState();
         const QStringList filesBefore = datiFiles(*prog);
         dlg->choose(source(QStringLiteral("dati2010.csv"), bytes));
         frmMain::instance()->cbImporta_Click();
@@ -230,7 +203,7 @@ private slots:
                 QCOMPARE(s.icon, ui::Icon::Critical);
         QCOMPARE(dlg->pending(), 0); // no year was asked
         QCOMPARE(datiFiles(*prog), filesBefore);
-        QCOMPARE(state(), before);
+        QCOMPARE(mainState(), before);
     }
 
     void yearRefused_data()
@@ -249,7 +222,7 @@ private slots:
     {
         QFETCH(QString, anno);
         openPrevious(*prog);
-        const State before = state();
+        const MainState before = mainState();
         const QStringList filesBefore = datiFiles(*prog);
         run(source(QStringLiteral("dati2010.csv"), joined({header(), line()})), anno);
 
@@ -260,7 +233,7 @@ private slots:
         QCOMPARE(ask.title, QStringLiteral("JOL-2010"));
         QCOMPARE(ask.def, QString::number(QDate::currentDate().year()));
         QCOMPARE(datiFiles(*prog), filesBefore);
-        QCOMPARE(state(), before);
+        QCOMPARE(mainState(), before);
         // The file was closed: it can be removed at once.
         QVERIFY(QFile::remove(elsewhere.filePath(QStringLiteral("dati2010.csv"))));
     }
@@ -268,7 +241,7 @@ private slots:
     void cancelledFileDialog()
     {
         openPrevious(*prog);
-        const State before = state();
+        const MainState before = mainState();
         dlg->choose(QString());
         frmMain::instance()->cbImporta_Click();
         QCOMPARE(dlg->shown.size(), 1);
@@ -278,7 +251,7 @@ private slots:
                                "Dati Ascii Q.40 (*.CSV;*.TXT)|*.CSV;*.TXT|Tutti i file (*.*)|*.*"));
         QCOMPARE(r.defaultExt, QStringLiteral(".CSV"));
         QCOMPARE(r.initialFolder, prog->dati() + QLatin1Char('/'));
-        QCOMPARE(state(), before);
+        QCOMPARE(mainState(), before);
     }
 
     // The archive is named after the file, made in "Dati" whatever folder the file is
@@ -293,7 +266,7 @@ private slots:
         const QString log = prog->file(QStringLiteral("Dati/dati2010.log"));
         QVERIFY(QFile::exists(archive));
         QVERIFY(QFile::exists(log));
-        const State first = state();
+        const MainState first = mainState();
         QCOMPARE(first.nome, QStringLiteral("dati2010"));
         const QByteArray archiveBytes = fileBytes(archive);
         const QByteArray logBytes = fileBytes(log);
@@ -306,7 +279,7 @@ private slots:
         QCOMPARE(datiFiles(*prog), filesBefore);
         QCOMPARE(fileBytes(archive), archiveBytes);
         QCOMPARE(fileBytes(log), logBytes);
-        QCOMPARE(state(), first);
+        QCOMPARE(mainState(), first);
     }
 
     void goodLines()
@@ -545,14 +518,14 @@ private slots:
     void templateMissing()
     {
         openPrevious(*prog);
-        const State before = state();
+        const MainState before = mainState();
         QVERIFY(QFile::remove(prog->file(QStringLiteral("vuoto.dat"))));
         run(source(QStringLiteral("senza.csv"), joined({header(), line()})));
         QCOMPARE(dlg->messages().size(), 1);
         QCOMPARE(dlg->last().icon, ui::Icon::Critical);
         QVERIFY(!QFile::exists(archivio::pathOf(QStringLiteral("senza"))));
         QVERIFY(!QFile::exists(importa_log("senza")));
-        QCOMPARE(state(), before);
+        QCOMPARE(mainState(), before);
     }
 
 private:
