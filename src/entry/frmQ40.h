@@ -22,7 +22,9 @@
 #include <functional>
 #include <memory>
 
+class QBoxLayout;
 class QComboBox;
+class QHBoxLayout;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -162,6 +164,9 @@ private:
     void impostaOrdineTab();
     QLineEdit *casella(const QString &name, int maxLength, QWidget *parent);
     QGroupBox *cornice(const QString &name, const QString &caption, QWidget *parent);
+    QHBoxLayout *gruppoIn(QBoxLayout *row, QGroupBox *g, QLineEdit *&box, const QString &boxName,
+                          OptionGroup &group, const QString &groupName, const QStringList &captions,
+                          int columns, int stretch);
     void gruppoOpzioni(OptionGroup &group, const QString &name, const QStringList &captions,
                        QWidget *parent, int columns);
 

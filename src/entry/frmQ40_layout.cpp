@@ -87,6 +87,21 @@ QGroupBox *frmQ40::cornice(const QString &name, const QString &caption, QWidget 
     return g;
 }
 
+// A frame holding a code box and its option group, placed in a row.
+QHBoxLayout *frmQ40::gruppoIn(QBoxLayout *row, QGroupBox *g, QLineEdit *&box, const QString &boxName,
+                              OptionGroup &group, const QString &groupName, const QStringList &captions,
+                              int columns, int stretch)
+{
+    auto *h = new QHBoxLayout(g);
+    h->setContentsMargins(3, 1, 3, 1);
+    h->setSpacing(6);
+    box = casella(boxName, 1, g);
+    h->addWidget(box, 0, Qt::AlignTop);
+    gruppoOpzioni(group, groupName, captions, g, columns);
+    row->addWidget(g, stretch);
+    return h;
+}
+
 void frmQ40::gruppoOpzioni(OptionGroup &group, const QString &name, const QStringList &captions,
                            QWidget *parent, int columns)
 {
@@ -367,18 +382,6 @@ void frmQ40::creaScheda0(QWidget *page)
         r2->addLayout(h, 1);
     }
 
-    // a frame with a code box and its option group
-    auto gruppoIn = [&](QHBoxLayout *row, QGroupBox *g, QLineEdit *&box, const QString &boxName,
-                        OptionGroup &group, const QString &groupName, const QStringList &captions,
-                        int columns, int stretch) {
-        auto *h = new QHBoxLayout(g);
-        h->setContentsMargins(3, 1, 3, 1);
-        h->setSpacing(6);
-        box = casella(boxName, 1, g);
-        h->addWidget(box, 0, Qt::AlignTop);
-        gruppoOpzioni(group, groupName, captions, g, columns);
-        row->addWidget(g, stretch);
-    };
 
     // row 3
     auto *r3 = riga(v);
@@ -472,19 +475,6 @@ void frmQ40::creaScheda1(QWidget *page)
     v->setContentsMargins(2, 2, 2, 2);
     v->setSpacing(2);
     v->addWidget(fascia(QStringLiteral("Notizie sull' Interruzione della Gravidanza"), page));
-
-    auto gruppoIn = [&](QBoxLayout *row, QGroupBox *g, QLineEdit *&box, const QString &boxName,
-                        OptionGroup &group, const QString &groupName, const QStringList &captions,
-                        int columns, int stretch) {
-        auto *h = new QHBoxLayout(g);
-        h->setContentsMargins(3, 1, 3, 1);
-        h->setSpacing(6);
-        box = casella(boxName, 1, g);
-        h->addWidget(box, 0, Qt::AlignTop);
-        gruppoOpzioni(group, groupName, captions, g, columns);
-        row->addWidget(g, stretch);
-        return h;
-    };
 
     // rows 1 and 2: the two dates, and the certificate's issuer beside them
     auto *r12 = riga(v);
