@@ -1,6 +1,7 @@
 // Opening (with compaction) an archive of 100,000 records, against a plain
 // VACUUM INTO of the same file through the SQLite C API, in one run.
 #include "Archivio.h"
+#include "BenchProgram.h"
 #include "Database.h"
 #include "Files.h"
 
@@ -20,11 +21,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const int n = argc > 1 ? atoi(argv[1]) : 100000;
     QTemporaryDir dir;
-    const QString built = QStringLiteral(JOL_BUILT_PROGRAM_DIR);
-    for (const char *f : {"CodOmbur.dat", "vuoto.dat"})
-        QFile::copy(built + QLatin1Char('/') + QLatin1String(f), dir.filePath(QLatin1String(f)));
-    QDir(dir.path()).mkdir(QStringLiteral("Dati"));
-    files::setProgramFolder(dir.path());
+    useBenchProgramFolder(dir);
 
     const QString src = dir.filePath(QStringLiteral("Dati/Bench.Q40"));
     archivio::createFromTemplate(src, QStringLiteral("2010"), QStringLiteral("Generico"));

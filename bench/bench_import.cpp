@@ -3,6 +3,7 @@
 // is not installed, a shell-like import through the C API stands in for it.
 // Usage: bench_import [lines] [rounds]
 #include "Archivio.h"
+#include "BenchProgram.h"
 #include "CampiImport.h"
 #include "Database.h"
 #include "Files.h"
@@ -157,11 +158,7 @@ int main(int argc, char **argv)
     const int n = argc > 1 ? atoi(argv[1]) : 100000;
     const int rounds = argc > 2 ? atoi(argv[2]) : 3;
     QTemporaryDir dir;
-    const QString built = QStringLiteral(JOL_BUILT_PROGRAM_DIR);
-    for (const char *f : {"CodOmbur.dat", "vuoto.dat"})
-        QFile::copy(built + QLatin1Char('/') + QLatin1String(f), dir.filePath(QLatin1String(f)));
-    QDir(dir.path()).mkdir(QStringLiteral("Dati"));
-    files::setProgramFolder(dir.path());
+    useBenchProgramFolder(dir);
 
     const QString file = dir.filePath(QStringLiteral("bench.csv"));
     {
