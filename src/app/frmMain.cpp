@@ -179,6 +179,16 @@ void frmMain::abilitaArchivio(bool on)
     cbListeQ40->setEnabled(on);
 }
 
+void frmMain::rendiAperto(const QString &nome, const QString &anno, const QString &path, qint32 numRecord)
+{
+    NomeArchivio = nome;
+    AnnoArchivio = anno;
+    ConnArchivio = vb::connString(path);
+    NumRecord = numRecord;
+    setWindowTitle(mainCaption());
+    abilitaArchivio(true);
+}
+
 void frmMain::cbNuovo_Click()
 {
     const QString nome = ui::inputBox(QStringLiteral("INSERIRE IL NOME DELL'ARCHIVIO DA CREARE"),
@@ -213,12 +223,7 @@ void frmMain::cbNuovo_Click()
             return;
         }
         archivio::createFromTemplate(path, anno, QStringLiteral("Generico"));
-        NomeArchivio = nome;
-        AnnoArchivio = anno;
-        ConnArchivio = vb::connString(path);
-        NumRecord = 0;
-        setWindowTitle(mainCaption());
-        abilitaArchivio(true);
+        rendiAperto(nome, anno, path, 0);
         ui::setArrow();
     } catch (const RuntimeError &e) {
         ui::setArrow();
@@ -253,12 +258,7 @@ void frmMain::cbApri_Click()
             ui::setArrow();
             return;
         }
-        NomeArchivio = a.nome;
-        ConnArchivio = vb::connString(archivio::pathOf(a.nome));
-        AnnoArchivio = a.anno;
-        NumRecord = a.numRecord;
-        setWindowTitle(mainCaption());
-        abilitaArchivio(true);
+        rendiAperto(a.nome, a.anno, archivio::pathOf(a.nome), a.numRecord);
         ui::setArrow();
         QCoreApplication::processEvents();
     } catch (const RuntimeError &e) {

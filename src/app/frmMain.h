@@ -31,6 +31,9 @@ public:
 
     // Enables the four buttons that need an open archive.
     void abilitaArchivio(bool on);
+    // An archive just created, opened or imported becomes the open archive:
+    // module state, caption and buttons.
+    void rendiAperto(const QString &nome, const QString &anno, const QString &path, qint32 numRecord);
 
     void cbNuovo_Click();
     void cbApri_Click();

@@ -166,12 +166,7 @@ void frmMain::cbImporta_Click()
     }
     codici().chiudi();
 
-    NomeArchivio = nome;
-    AnnoArchivio = anno;
-    ConnArchivio = vb::connString(esito.archivio);
-    NumRecord = esito.importati;
-    setWindowTitle(mainCaption());
-    abilitaArchivio(true);
+    rendiAperto(nome, anno, esito.archivio, esito.importati);
     ui::setArrow();
     pump();
 
