@@ -145,17 +145,7 @@ void frmQ40::Form_Load()
         Aggiorna_SchedeQ40(TipoListaCorrente);
     });
     passo([&] {
-        if (recSchedeQ40 && recSchedeQ40->RecordCount() > 0) {
-            recSchedeQ40->MoveLast();
-            NumSchede = recSchedeQ40->RecordCount();
-            setVisible(true);
-            recSchedeQ40->MoveFirst();
-            LeggiCampi();
-            PosScheda = recSchedeQ40->AbsolutePosition();
-        } else {
-            NumSchede = 0;
-            PosScheda = 0;
-        }
+        mostraPrimaScheda();
         aggiornaContatore();
     });
     passo([&] { CentraForm(this); });

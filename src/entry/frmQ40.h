@@ -173,6 +173,8 @@ private:
     // navigation
     void recSchedeQ40_MoveComplete(int adReason, Recordset &pRecordset);
     void aggiornaContatore();
+    // The record set's first record on show, with NumSchede and PosScheda (0 and 0 when empty).
+    void mostraPrimaScheda();
     void aggiornaDidascalie();
     QString didascaliaForm() const;
     void caricaCittadinanze();

@@ -166,18 +166,23 @@ void frmQ40::Aggiorna_SchedeQ40(qint32 &TipoLista)
     caricaCittadinanze();
     QCoreApplication::processEvents();
 
-    if (recSchedeQ40->RecordCount() <= 0) {
+    mostraPrimaScheda();
+    aggiornaDidascalie();
+}
+
+void frmQ40::mostraPrimaScheda()
+{
+    if (!recSchedeQ40 || recSchedeQ40->RecordCount() <= 0) {
         PosScheda = 0;
         NumSchede = 0;
-    } else {
-        recSchedeQ40->MoveLast();
-        NumSchede = recSchedeQ40->RecordCount();
-        setVisible(true);
-        recSchedeQ40->MoveFirst();
-        LeggiCampi();
-        PosScheda = recSchedeQ40->AbsolutePosition();
+        return;
     }
-    aggiornaDidascalie();
+    recSchedeQ40->MoveLast();
+    NumSchede = recSchedeQ40->RecordCount();
+    setVisible(true);
+    recSchedeQ40->MoveFirst();
+    LeggiCampi();
+    PosScheda = recSchedeQ40->AbsolutePosition();
 }
 
 void frmQ40::recSchedeQ40_MoveComplete(int adReason, Recordset &pRecordset)
