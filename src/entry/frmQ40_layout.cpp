@@ -310,14 +310,21 @@ QHBoxLayout *riga(QVBoxLayout *page)
     return h;
 }
 
-} // namespace
-
-void frmQ40::creaScheda0(QWidget *page)
+// A data tab: its title strip, then rows.
+QVBoxLayout *pagina(QWidget *page, const QString &titolo)
 {
     auto *v = new QVBoxLayout(page);
     v->setContentsMargins(2, 2, 2, 2);
     v->setSpacing(2);
-    v->addWidget(fascia(QStringLiteral("Notizie sulla Gestante e sulla Gravidanza"), page));
+    v->addWidget(fascia(titolo, page));
+    return v;
+}
+
+} // namespace
+
+void frmQ40::creaScheda0(QWidget *page)
+{
+    QVBoxLayout *v = pagina(page, QStringLiteral("Notizie sulla Gestante e sulla Gravidanza"));
 
     // row 1: date of birth, place of birth
     auto *r1 = riga(v);
@@ -471,10 +478,7 @@ void frmQ40::creaScheda0(QWidget *page)
 
 void frmQ40::creaScheda1(QWidget *page)
 {
-    auto *v = new QVBoxLayout(page);
-    v->setContentsMargins(2, 2, 2, 2);
-    v->setSpacing(2);
-    v->addWidget(fascia(QStringLiteral("Notizie sull' Interruzione della Gravidanza"), page));
+    QVBoxLayout *v = pagina(page, QStringLiteral("Notizie sull' Interruzione della Gravidanza"));
 
     // rows 1 and 2: the two dates, and the certificate's issuer beside them
     auto *r12 = riga(v);
