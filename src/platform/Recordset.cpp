@@ -240,7 +240,7 @@ void Recordset::MoveFirst()
 {
     requireOpen();
     flushEdit();
-    m_pos = m_view.empty() ? 0 : 0;
+    m_pos = 0;
     m_deletedCurrent = false;
     notify(adRsnMoveFirst);
 }
@@ -359,29 +359,33 @@ void Recordset::AddNew()
     notify(adRsnAddNew);
 }
 
+QString Recordset::insertSql(const Row &r) const
+{
+    QStringList cols, marks;
+    for (int i = 0; i < m_names.size(); ++i) {
+        if (m_writable[i] && r.changed[i]) {
+            cols << quoteIdent(m_names[i]);
+            marks << QStringLiteral("?");
+        }
+    }
+    if (cols.isEmpty())
+        return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdent(m_table));
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(quoteIdent(m_table), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+}
+
 void Recordset::writeRow(Row &r)
 {
     QStringList cols;
     QVariantList vals;
     for (int i = 0; i < m_names.size(); ++i) {
-        if (m_writable[i] && (r.isNew ? r.changed[i] : r.changed[i])) {
+        if (m_writable[i] && r.changed[i]) {
             cols << m_names[i];
             vals << r.v[i];
         }
     }
     if (r.isNew) {
-        QString sql;
-        if (cols.isEmpty()) {
-            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdent(m_table));
-        } else {
-            QStringList q, marks;
-            for (const QString &c : cols) {
-                q << quoteIdent(c);
-                marks << QStringLiteral("?");
-            }
-            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(quoteIdent(m_table), q.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-        }
+        const QString sql = insertSql(r);
         QSqlQuery ins = m_conn->exec(sql, vals);
         r.rowid = ins.lastInsertId().toLongLong();
         // Read back what the table made of the row (defaults included).
@@ -519,27 +523,10 @@ void Recordset::UpdateBatch()
             if (!r.pending)
                 continue;
             if (r.isNew) {
-                QStringList cols;
-                QString key;
-                for (int i = 0; i < m_names.size(); ++i) {
-                    const bool use = m_writable[i] && r.changed[i];
-                    key += use ? QLatin1Char('1') : QLatin1Char('0');
-                    if (use)
-                        cols << quoteIdent(m_names[i]);
-                }
-                auto it = statements.find(key);
-                if (it == statements.end()) {
-                    QStringList marks;
-                    for (int i = 0; i < cols.size(); ++i)
-                        marks << QStringLiteral("?");
-                    const QString sql =
-                        cols.isEmpty()
-                            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteIdent(m_table))
-                            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                  .arg(quoteIdent(m_table), cols.join(QLatin1Char(',')),
-                                       marks.join(QLatin1Char(',')));
-                    it = statements.insert(key, m_conn->prepare(sql));
-                }
+                const QString sql = insertSql(r);
+                auto it = statements.find(sql);
+                if (it == statements.end())
+                    it = statements.insert(sql, m_conn->prepare(sql));
                 QSqlQuery &q = it.value();
                 int k = 0;
                 for (int i = 0; i < m_names.size(); ++i)
@@ -705,7 +692,7 @@ void Recordset::applyFilter()
     for (auto &r : m_rows)
         if (m_filter.empty() || passes(*r, m_filter))
             m_view.push_back(r.get());
-    m_pos = m_view.empty() ? 0 : 0;
+    m_pos = 0;
     m_deletedCurrent = false;
 }
 

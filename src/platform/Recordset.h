@@ -102,6 +102,7 @@ private:
     Cond equals(const QString &column, const QVariant &value) const;
     bool seek(const std::vector<Cond> &conds, int skip);
     void flushEdit();
+    QString insertSql(const Row &r) const; // the columns the row sets
     void writeRow(Row &r);
     void notify(int reason);
     Row &current();
