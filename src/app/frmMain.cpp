@@ -216,7 +216,7 @@ void frmMain::cbNuovo_Click()
     try {
         archivio::ensureDatiFolder();
         const QString path = archivio::pathOf(nome);
-        if (files::FileExists(path) || QFileInfo::exists(path)) {
+        if (QFileInfo::exists(path)) {
             ui::msgBox(QStringLiteral("Esiste già un file di dati con quel nome"), ui::Buttons::Ok,
                        ui::Icon::None, QStringLiteral("JOL-2010"));
             ui::setArrow();
