@@ -173,6 +173,7 @@ void frmQ40::creaControlli()
 
     creaPulsanti();
     impostaOrdineTab();
+    impostaTasti();
 
     TimerQ40 = new QTimer(this);
     TimerQ40->setObjectName(QStringLiteral("TimerQ40"));
