@@ -256,6 +256,11 @@ private:
     bool tastoComboCittadinanza(int KeyAscii);
     void txtCodPrvNasc_LostFocus();
     void txtCodPrvRes_LostFocus();
+    bool cercaLuogo(bool nascita, const QString &Codice, QString *Comune);
+    void provinciaLasciata(bool nascita);
+    void comuneLasciato(bool nascita);
+    void adcmbCittadinanza_Change();
+    void apriListaComuni(bool nascita);
 };
 
 // Colours written &H00BBGGRR (blue, green, red), as the form's colours are given.

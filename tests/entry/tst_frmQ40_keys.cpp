@@ -9,6 +9,7 @@
 #include "frmQ40.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -47,6 +48,13 @@ void riferimenti(const QString &path)
                                      "CodContinente) VALUES ('%1', '%2', 1)")
                           .arg(QLatin1String(c[0]), QLatin1String(c[1])));
 }
+
+QColor sfondo(QLineEdit *t)
+{
+    return t->palette().color(QPalette::Base);
+}
+
+const QColor kRosso(0xFF, 0x00, 0x00);
 
 } // namespace
 
@@ -459,6 +467,232 @@ private slots:
         QCOMPARE(frmQ40::TabIndex(QStringLiteral("txtDurataDeg")), 112);
         QCOMPARE(frmQ40::TabIndex(QStringLiteral("cbEsci")), 127);
         QVERIFY(frmQ40::TabIndex(QStringLiteral("opLuogo")) >= 24);
+    }
+
+    // ---- place and nationality codes
+
+    void provinceEnter_data()
+    {
+        QTest::addColumn<bool>("nascita");
+        QTest::addColumn<QString>("prov");
+        QTest::addColumn<QString>("comBefore");
+        QTest::addColumn<QString>("message"); // "" when found
+        QTest::addColumn<QString>("comAfter");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("birth 001") << true << "001" << "272" << "" << "888" << "Torino";
+        QTest::newRow("birth 1") << true << "1" << "" << "" << "888" << "Torino";
+        QTest::newRow("residence 058") << false << "058" << "" << "" << "888" << "Roma";
+        QTest::newRow("birth 077 without its row")
+            << true << "077" << "001" << "Codice provincia di nascita errato" << "001" << "";
+        QTest::newRow("residence 150 unknown")
+            << false << "150" << "" << "Codice provincia di residenza errato" << "" << "";
+        QTest::newRow("birth 888") << true << "888" << "" << "" << "888" << "Non indicato";
+        QTest::newRow("birth 000") << true << "000" << "203" << "" << "" << "";
+        QTest::newRow("residence 000") << false << "000" << "203" << "" << "" << "";
+    }
+    void provinceEnter()
+    {
+        QFETCH(bool, nascita);
+        QFETCH(QString, prov);
+        QFETCH(QString, comBefore);
+        QFETCH(QString, message);
+        QFETCH(QString, comAfter);
+        QFETCH(QString, caption);
+        QLineEdit *P = nascita ? f->txtCodPrvNasc : f->txtCodPrvRes;
+        QLineEdit *C = nascita ? f->txtCodComNasc : f->txtCodComRes;
+        QPushButton *b = nascita ? f->cbComuneNascita : f->cbComuneResidenza;
+        auto &dialogs = ui::ScriptedDialogs::install();
+        if (!message.isEmpty())
+            dialogs.answer(ui::Answer::Ok);
+        C->setText(comBefore);
+        P->setFocus(Qt::OtherFocusReason);
+        batti(prov);
+        QCOMPARE(sfondo(P), kRosso);
+        batti(QStringLiteral("\r"));
+        QCOMPARE(dialogs.messages(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(C->text(), comAfter);
+        QCOMPARE(b->text(), caption);
+        if (message.isEmpty()) {
+            QCOMPARE(fuoco(), C);
+            QVERIFY(sfondo(P) != kRosso);
+        } else {
+            QCOMPARE(fuoco(), P);
+            QCOMPARE(sfondo(P), kRosso);
+            QCOMPARE(dialogs.last().icon, ui::Icon::None);
+            QCOMPARE(dialogs.last().title, QStringLiteral("JOL-2010"));
+        }
+    }
+
+    // Leaving a province box by Tab or the mouse: only the residence side empties the
+    // municipality of a foreign country; a confirmed province resets it to the whole province.
+    void provinceLeave_data()
+    {
+        QTest::addColumn<bool>("nascita");
+        QTest::addColumn<QString>("prov");
+        QTest::addColumn<QString>("comAfter");
+        QTest::newRow("birth 000") << true << "000" << "203";
+        QTest::newRow("residence 000") << false << "000" << "";
+        QTest::newRow("birth 001") << true << "001" << "888";
+        QTest::newRow("residence 058") << false << "058" << "888";
+        QTest::newRow("birth blank") << true << "" << "203";
+    }
+    void provinceLeave()
+    {
+        QFETCH(bool, nascita);
+        QFETCH(QString, prov);
+        QFETCH(QString, comAfter);
+        QLineEdit *P = nascita ? f->txtCodPrvNasc : f->txtCodPrvRes;
+        QLineEdit *C = nascita ? f->txtCodComNasc : f->txtCodComRes;
+        auto &dialogs = ui::ScriptedDialogs::install();
+        P->setText(prov);
+        C->setText(QStringLiteral("203"));
+        P->setFocus(Qt::OtherFocusReason);
+        batti(QStringLiteral("\t"));
+        QCOMPARE(fuoco(), C);
+        QCOMPARE(C->text(), comAfter);
+        QCOMPARE(dialogs.shown.size(), 0);
+    }
+
+    void municipality()
+    {
+        auto &dialogs = ui::ScriptedDialogs::install();
+        // A municipality typed before its province.
+        dialogs.answer(ui::Answer::Ok);
+        f->txtCodComRes->setFocus(Qt::OtherFocusReason);
+        batti(QStringLiteral("5"));
+        QCOMPARE(f->txtCodComRes->text(), QString());
+        QCOMPARE(dialogs.last().text, QStringLiteral("Immettere prima il codice della "
+                                                     "provincia\r\n(primi 3 caratteri del codice "
+                                                     "comune)"));
+        QCOMPARE(dialogs.last().title, QStringLiteral("JOL-2010 "));
+        QCOMPARE(dialogs.last().icon, ui::Icon::Information);
+        QCOMPARE(dialogs.last().buttons, ui::Buttons::OkCancel);
+        QCOMPARE(fuoco(), f->txtCodPrvRes);
+
+        // Birth: 058 + 091 with Enter goes on to the residence province.
+        f->txtCodPrvNasc->setText(QStringLiteral("058"));
+        f->txtCodComNasc->setFocus(Qt::OtherFocusReason);
+        batti(QStringLiteral("091"));
+        QCOMPARE(sfondo(f->txtCodComNasc), kRosso);
+        batti(QStringLiteral("\r"));
+        QCOMPARE(f->cbComuneNascita->text(), QStringLiteral("Roma"));
+        QVERIFY(sfondo(f->txtCodComNasc) != kRosso);
+        QCOMPARE(fuoco(), f->txtCodPrvRes);
+
+        // Residence: a wrong code keeps the focus, a right one goes on to the nationality.
+        f->txtCodPrvRes->setText(QStringLiteral("001"));
+        f->txtCodComRes->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(f->txtCodComRes->text(), QStringLiteral("888")); // the province confirmed
+        f->txtCodComRes->selectAll();
+        batti(QStringLiteral("999"));
+        dialogs.answer(ui::Answer::Ok);
+        batti(QStringLiteral("\r"));
+        QCOMPARE(dialogs.last().text, QStringLiteral("Codice comune di residenza errato"));
+        QCOMPARE(fuoco(), f->txtCodComRes);
+        QCOMPARE(sfondo(f->txtCodComRes), kRosso);
+        f->txtCodComRes->selectAll();
+        batti(QStringLiteral("86\r"));
+        QCOMPARE(f->cbComuneResidenza->text(), QStringLiteral("Chieri"));
+        QCOMPARE(fuoco(), f->txtCodCittadinanza);
+
+        // "888" is the place not given.
+        f->txtCodComNasc->setFocus(Qt::OtherFocusReason);
+        f->txtCodComNasc->selectAll();
+        batti(QStringLiteral("888\r"));
+        QCOMPARE(f->txtCodPrvNasc->text(), QStringLiteral("888"));
+        QCOMPARE(f->cbComuneNascita->text(), QStringLiteral("Non indicato"));
+        QCOMPARE(dialogs.pending(), 0);
+    }
+
+    // A leave that refuses the code says so once and keeps the focus in the box; the
+    // control the operator was going to is not left in turn, and a box or a popup
+    // taking the focus is no leave.
+    void leaveRefusedOnce()
+    {
+        auto &dialogs = ui::ScriptedDialogs::install();
+        f->txtCodPrvNasc->setText(QStringLiteral("001"));
+        f->txtCodComNasc->setText(QStringLiteral("999"));
+        f->txtCodPrvRes->setText(QStringLiteral("150")); // would be refused on its own leave
+        f->txtCodComNasc->setFocus(Qt::OtherFocusReason);
+        dialogs.answer(ui::Answer::Ok);
+        batti(QStringLiteral("\t"));
+        QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("Codice comune di nascita errato")});
+        QCOMPARE(fuoco(), f->txtCodComNasc);
+        // Again by the mouse: again once.
+        dialogs.answer(ui::Answer::Ok);
+        f->txtCodPrvRes->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(dialogs.shown.size(), 2);
+        QCOMPARE(fuoco(), f->txtCodComNasc);
+
+        // A message box of the toolkit over the form.
+        QMessageBox box(QMessageBox::Information, QStringLiteral("x"), QStringLiteral("x"),
+                        QMessageBox::Ok, f);
+        box.open();
+        QVERIFY(QTest::qWaitForWindowActive(&box));
+        box.close();
+        f->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f));
+        QCOMPARE(fuoco(), f->txtCodComNasc);
+        QCOMPARE(dialogs.shown.size(), 2);
+
+        // Mended, the box lets the focus go.
+        f->txtCodComNasc->setText(QStringLiteral("272"));
+        batti(QStringLiteral("\t"));
+        QCOMPARE(fuoco(), f->txtCodPrvRes);
+        QCOMPARE(f->cbComuneNascita->text(), QStringLiteral("Torino"));
+        QCOMPARE(dialogs.shown.size(), 2);
+    }
+
+    void nationality()
+    {
+        f->txtCodCittadinanza->setFocus(Qt::OtherFocusReason);
+        batti(QStringLiteral("3"));
+        QCOMPARE(sfondo(f->txtCodCittadinanza), kRosso);
+        batti(QStringLiteral("\r"));
+        QCOMPARE(f->adcmbCittadinanza->currentText(), QStringLiteral("Cittadinanza di prova"));
+        QVERIFY(sfondo(f->txtCodCittadinanza) != kRosso);
+
+        // Chosen by name: Enter on a name of the list writes its code.
+        f->adcmbCittadinanza->setFocus(Qt::OtherFocusReason);
+        f->adcmbCittadinanza->setEditText(QStringLiteral("austria"));
+        batti(QStringLiteral("\r"));
+        QCOMPARE(f->txtCodCittadinanza->text(), QStringLiteral("203"));
+        QCOMPARE(fuoco(), f->txtCodCittadinanza);
+        f->adcmbCittadinanza->setFocus(Qt::OtherFocusReason);
+        f->adcmbCittadinanza->setEditText(QStringLiteral("Atlantide"));
+        batti(QStringLiteral("\r"));
+        QCOMPARE(f->txtCodCittadinanza->text(), QStringLiteral("203"));
+        QCOMPARE(sfondo(f->txtCodCittadinanza), kRosso);
+        QVERIFY(f->controlloDi(fuoco()) == f->adcmbCittadinanza);
+        // Chosen from the list.
+        f->adcmbCittadinanza->setCurrentIndex(f->adcmbCittadinanza->findText(QStringLiteral("Italia")));
+        emit f->adcmbCittadinanza->activated(f->adcmbCittadinanza->currentIndex());
+        QCOMPARE(f->txtCodCittadinanza->text(), QStringLiteral("100"));
+        QVERIFY(sfondo(f->txtCodCittadinanza) != kRosso);
+    }
+
+    // Through the window as the keyboard delivers keys: Rome as birth place, Italy.
+    void typedThroughTheWindow()
+    {
+        QWindow *w = f->windowHandle();
+        QVERIFY(w);
+        auto keyClicks = [](QWindow *win, const QString &text) {
+            for (QChar ch : text)
+                QTest::keyClick(win, ch.toLatin1());
+        };
+        f->txtCodPrvNasc->setFocus(Qt::OtherFocusReason);
+        keyClicks(w, QStringLiteral("058"));
+        QTest::keyClick(w, Qt::Key_Return);
+        QCOMPARE(fuoco(), f->txtCodComNasc);
+        keyClicks(w, QStringLiteral("091"));
+        QTest::keyClick(w, Qt::Key_Return);
+        QCOMPARE(f->cbComuneNascita->text(), QStringLiteral("Roma"));
+        QCOMPARE(fuoco(), f->txtCodPrvRes);
+        f->txtCodCittadinanza->setFocus(Qt::OtherFocusReason);
+        keyClicks(w, QStringLiteral("1x00"));
+        QTest::keyClick(w, Qt::Key_Return);
+        QCOMPARE(f->txtCodCittadinanza->text(), QStringLiteral("100"));
+        QCOMPARE(f->adcmbCittadinanza->currentText(), QStringLiteral("Italia"));
     }
 };
 
