@@ -12,9 +12,11 @@
 #include <QMessageBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -693,6 +695,78 @@ private slots:
         QTest::keyClick(w, Qt::Key_Return);
         QCOMPARE(f->txtCodCittadinanza->text(), QStringLiteral("100"));
         QCOMPARE(f->adcmbCittadinanza->currentText(), QStringLiteral("Italia"));
+    }
+
+    // ---- the look of the form
+
+    // Every option button reads whole and touches no other; the four pregnancy captions
+    // each stand beside their own box.
+    void layoutReadsApart()
+    {
+        for (int tab = 0; tab < 2; ++tab) {
+            f->sstDati->setCurrentIndex(tab);
+            const auto frames = f->sstDati->widget(tab)->findChildren<QGroupBox *>();
+            for (QGroupBox *g : frames) {
+                const auto buttons = g->findChildren<QRadioButton *>();
+                for (QRadioButton *b : buttons) {
+                    QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(b->text()));
+                    QVERIFY2(g->rect().contains(QRect(b->mapTo(g, QPoint()), b->size())),
+                             qPrintable(b->text()));
+                    // The round marks of two buttons one above the other keep apart.
+                    const int mark =
+                        b->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight, nullptr, b);
+                    for (QRadioButton *o : buttons) {
+                        if (o == b)
+                            continue;
+                        QVERIFY2(!b->geometry().intersects(o->geometry()),
+                                 qPrintable(b->text() + " / " + o->text()));
+                        if (o->x() == b->x())
+                            QVERIFY2(qAbs(o->y() - b->y()) >= mark + 2,
+                                     qPrintable(b->text() + " / " + o->text()));
+                    }
+                }
+            }
+        }
+        f->sstDati->setCurrentIndex(0);
+        auto *g = f->findChild<QGroupBox *>(QStringLiteral("frameGravidanze"));
+        QVERIFY(g);
+        const QList<QLineEdit *> boxes = {f->txtNatiVivi, f->txtNatiMorti, f->txtAborSpont,
+                                          f->txtNJOL};
+        const QStringList caps = {"Nati Vivi", "Nati Morti", "Aborti spontanei", "J.O.L."};
+        QList<QRect> taken;
+        for (int i = 0; i < 4; ++i) {
+            QLabel *l = nullptr;
+            for (QLabel *x : g->findChildren<QLabel *>())
+                if (x->text() == caps[i])
+                    l = x;
+            QVERIFY2(l, qPrintable(caps[i]));
+            const QRect text(l->mapTo(g, QPoint(l->width() - l->fontMetrics().horizontalAdvance(caps[i]), 0)),
+                             QSize(l->fontMetrics().horizontalAdvance(caps[i]), l->height()));
+            const QRect box(boxes[i]->mapTo(g, QPoint()), boxes[i]->size());
+            // Beside its box: on its line, just before it.
+            QVERIFY2(text.right() < box.left() && box.left() - text.right() < 12, qPrintable(caps[i]));
+            QVERIFY2(text.top() < box.bottom() && box.top() < text.bottom(), qPrintable(caps[i]));
+            for (const QRect &r : taken)
+                QVERIFY2(!r.adjusted(-3, 0, 3, 0).intersects(text), qPrintable(caps[i]));
+            taken << text << box;
+        }
+    }
+
+    // The status filters show the colours they stand for, not a lighter shade of them.
+    void statusButtonColours()
+    {
+        const QImage img = f->grab().toImage();
+        const struct {
+            QPushButton *b;
+            QColor c;
+        } cases[] = {{f->cbTutte, QColor(0x00, 0x80, 0x80)},
+                     {f->cbComplete, QColor(0x00, 0x00, 0xC0)},
+                     {f->cbIncomplete, QColor(0x80, 0x00, 0x00)}};
+        const qreal dpr = img.devicePixelRatio();
+        for (const auto &c : cases) {
+            const QPoint centre = c.b->geometry().center() * dpr;
+            QCOMPARE(QColor(img.pixel(centre)), c.c);
+        }
     }
 };
 
