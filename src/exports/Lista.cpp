@@ -19,9 +19,8 @@ QString letterale(const QString &valore)
 
 const char *const kOrdine = "ORDER BY tabModQ40.NomeFile, tabModQ40.NumScheda";
 
-// The records' institutes, each code once: the joins with the reference
-// queries then run over a few hundred codes, not over every record.
-const char *const kCodiciUsati = "(SELECT DISTINCT CodIstCura FROM tabModQ40) AS t "
+// The records' institutes, each code once.
+const char *const kCodiciUsati = "(SELECT DISTINCT CodIstCura FROM temp.LuoghiUsati) AS t "
                                  "INNER JOIN qryIstituti AS i ON t.CodIstCura = i.\"Codice istituto\" ";
 
 QList<Voce> leggi(db::Connection &c, const QString &sql)
@@ -86,62 +85,52 @@ QString sqlGriglia(const QString &listaWhere)
            QLatin1String(kOrdine) + QLatin1Char(';');
 }
 
-Conteggi conta(db::Connection &archivio)
-{
-    // A record counts as complete for any true value of DatiOK, as the record
-    // set's "DatiOK=-1" filter reads it.
-    QSqlQuery q = archivio.exec(
-        QStringLiteral("SELECT count(*), total(DatiOK <> 0), total(DatiOK = 0) FROM qrySchedeQ40"));
-    Conteggi c;
-    if (q.next()) {
-        c.schede = q.value(0).toLongLong();
-        c.complete = q.value(1).toLongLong();
-        c.incomplete = q.value(2).toLongLong();
-    }
-    return c;
-}
-
 QString testoContatore(qint64 n)
 {
     return vb::Format(vb::Format(n, QStringLiteral("#,0")), QStringLiteral("@@@@@@@@@"));
 }
 
-QList<Voce> province(db::Connection &archivio)
+Luoghi luoghi(db::Connection &archivio)
 {
-    return leggi(archivio,
-                 QStringLiteral("SELECT coalesce(p.Comune, '') || ' ( ' || coalesce(s.SiglaPrv, '') "
-                                "|| ' )', coalesce(s.SiglaPrv, '') "
-                                "FROM (SELECT DISTINCT SiglaPrv, CodIstCura FROM tabModQ40) AS s "
-                                "INNER JOIN qryIstituti AS i ON s.CodIstCura = i.\"Codice istituto\" "
-                                "INNER JOIN qryProvince AS p ON i.\"Codice provincia\" = p.CodProvincia "
-                                "GROUP BY s.SiglaPrv, p.Comune "
-                                "ORDER BY p.Comune COLLATE ITALIAN, s.SiglaPrv"));
-}
-
-QList<Voce> unitaSanitarie(db::Connection &archivio)
-{
-    return leggi(archivio,
-                 QStringLiteral("SELECT i.\"Codice ASL\" || ' - ' || coalesce(a.\"Denominazione USL\", '') "
-                                "AS Descrizione, i.\"Codice ASL\" FROM ") +
-                     QLatin1String(kCodiciUsati) +
-                     QStringLiteral("INNER JOIN qryASL AS a ON (i.\"Codice regione\" = a.\"Codice Regione\") "
-                                    "AND (i.\"Codice ASL\" = a.\"Codice ASL\") "
-                                    "GROUP BY i.\"Codice ASL\", Descrizione "
-                                    "ORDER BY i.\"Codice ASL\", Descrizione"));
-}
-
-QList<Voce> istituti(db::Connection &archivio)
-{
-    QList<Voce> voci = leggi(
-        archivio,
-        QStringLiteral("SELECT printf('%08d', i.\"Codice istituto\") || ' (' || "
-                       "coalesce(i.\"Sigla provincia\", '') || ') - ' || coalesce(i.Denominazione, '') "
-                       "AS Descrizione, i.\"Codice istituto\" FROM ") +
-            QLatin1String(kCodiciUsati) +
-            QStringLiteral("GROUP BY i.\"Codice istituto\", Descrizione ORDER BY Descrizione"));
-    for (Voce &v : voci)
+    // Every record is read once; the three lists join the few places found
+    // with the reference queries.
+    archivio.exec(QStringLiteral("DROP TABLE IF EXISTS temp.LuoghiUsati"));
+    archivio.exec(QStringLiteral("CREATE TEMP TABLE LuoghiUsati AS "
+                                 "SELECT DISTINCT SiglaPrv, CodIstCura FROM tabModQ40"));
+    Luoghi l;
+    try {
+        l.province = leggi(
+            archivio,
+            QStringLiteral("SELECT coalesce(p.Comune, '') || ' ( ' || coalesce(s.SiglaPrv, '') || ' )', "
+                           "coalesce(s.SiglaPrv, '') FROM temp.LuoghiUsati AS s "
+                           "INNER JOIN qryIstituti AS i ON s.CodIstCura = i.\"Codice istituto\" "
+                           "INNER JOIN qryProvince AS p ON i.\"Codice provincia\" = p.CodProvincia "
+                           "GROUP BY s.SiglaPrv, p.Comune "
+                           "ORDER BY p.Comune COLLATE ITALIAN, s.SiglaPrv"));
+        l.unitaSanitarie = leggi(
+            archivio,
+            QStringLiteral("SELECT i.\"Codice ASL\" || ' - ' || coalesce(a.\"Denominazione USL\", '') "
+                           "AS Descrizione, i.\"Codice ASL\" FROM ") +
+                QLatin1String(kCodiciUsati) +
+                QStringLiteral("INNER JOIN qryASL AS a ON (i.\"Codice regione\" = a.\"Codice Regione\") "
+                               "AND (i.\"Codice ASL\" = a.\"Codice ASL\") "
+                               "GROUP BY i.\"Codice ASL\", Descrizione "
+                               "ORDER BY i.\"Codice ASL\", Descrizione"));
+        l.istituti = leggi(
+            archivio,
+            QStringLiteral("SELECT printf('%08d', i.\"Codice istituto\") || ' (' || "
+                           "coalesce(i.\"Sigla provincia\", '') || ') - ' || coalesce(i.Denominazione, '') "
+                           "AS Descrizione, i.\"Codice istituto\" FROM ") +
+                QLatin1String(kCodiciUsati) +
+                QStringLiteral("GROUP BY i.\"Codice istituto\", Descrizione ORDER BY Descrizione"));
+    } catch (...) {
+        archivio.exec(QStringLiteral("DROP TABLE IF EXISTS temp.LuoghiUsati"));
+        throw;
+    }
+    archivio.exec(QStringLiteral("DROP TABLE temp.LuoghiUsati"));
+    for (Voce &v : l.istituti)
         v.valore = codiceIstituto(v.valore);
-    return voci;
+    return l;
 }
 
 QString codiceIstituto(const QString &codice)

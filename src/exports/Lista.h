@@ -29,12 +29,6 @@ QString sqlChiusura();
 // The grid's record source.
 QString sqlGriglia(const QString &listaWhere);
 
-struct Conteggi
-{
-    qint64 schede = 0, complete = 0, incomplete = 0;
-};
-// Counts the rows of the stored query qrySchedeQ40 as it now stands.
-Conteggi conta(db::Connection &archivio);
 // A counter's text: "#,0" right-aligned in nine places.
 QString testoContatore(qint64 n);
 
@@ -44,11 +38,14 @@ struct Voce
     QString testo;
     QString valore;
 };
-// The provinces, health units and institutes that occur in the records; the
-// connection is an archive connection (with the reference queries).
-QList<Voce> province(db::Connection &archivio);
-QList<Voce> unitaSanitarie(db::Connection &archivio);
-QList<Voce> istituti(db::Connection &archivio);
+// The provinces, health units and institutes that occur in the records, read
+// in one pass over them; the connection is an archive connection (with the
+// reference queries).
+struct Luoghi
+{
+    QList<Voce> province, unitaSanitarie, istituti;
+};
+Luoghi luoghi(db::Connection &archivio);
 
 // An institute code as shown and written: eight digits ("01000401").
 QString codiceIstituto(const QString &codice);

@@ -110,18 +110,22 @@ void ModelloSchede::imposta(std::shared_ptr<db::Connection> archivio, const QStr
 void ModelloSchede::leggiId()
 {
     m_id.clear();
+    m_complete = 0;
     if (!m_db)
         return;
     sqlite3 *h = m_db->handle();
     if (!h)
         throw RuntimeError(QStringLiteral("Archivio non aperto"));
-    Istruzione s(h, QStringLiteral("SELECT tabModQ40.rowid FROM tabModQ40 ") + m_where +
+    Istruzione s(h, QStringLiteral("SELECT tabModQ40.rowid, tabModQ40.DatiOK <> 0 FROM tabModQ40 ") + m_where +
                         QStringLiteral(" ORDER BY tabModQ40.NomeFile, tabModQ40.NumScheda"));
     int rc;
-    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW)
+    while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
         m_id.push_back(sqlite3_column_int64(s.get(), 0));
+        m_complete += sqlite3_column_int(s.get(), 1);
+    }
     if (rc != SQLITE_DONE) {
         m_id.clear();
+        m_complete = 0;
         throw RuntimeError(QString::fromUtf8(sqlite3_errmsg(h)));
     }
 }
@@ -145,6 +149,7 @@ void ModelloSchede::chiudi()
 {
     beginResetModel();
     m_id.clear();
+    m_complete = 0;
     m_pagine.clear();
     m_usate.clear();
     m_db.reset();

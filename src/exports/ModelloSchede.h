@@ -47,6 +47,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
+    // Complete rows of the selection, counted as its row ids are read (any true DatiOK).
+    int complete() const { return m_complete; }
+
     // Pages read from the archive since the last Refresh (for tests and benchmarks).
     int pagineLette() const { return m_lette; }
 
@@ -58,6 +61,7 @@ private:
     std::shared_ptr<db::Connection> m_db;
     QString m_where;
     std::vector<qint64> m_id;
+    int m_complete = 0;
     mutable QHash<int, Pagina> m_pagine;
     mutable QList<int> m_usate; // most recent last
     mutable int m_lette = 0;

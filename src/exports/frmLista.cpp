@@ -282,7 +282,6 @@ void frmLista::Show()
             return;
     }
     setVisible(true);
-    raise();
     activateWindow();
 }
 
@@ -294,24 +293,24 @@ bool frmLista::Form_Load()
     if (principale)
         principale->setEnabled(false);
     try {
+        lista::Luoghi luoghi;
         {
             db::Connection archivio(archivePath(), db::Connection::Archive);
-            const QList<lista::Voce> prov = lista::province(archivio);
+            luoghi = lista::luoghi(archivio);
+        }
+        {
             const QSignalBlocker block(ComboProvincia);
             ComboProvincia->clear();
-            for (const lista::Voce &v : prov)
+            for (const lista::Voce &v : luoghi.province)
                 ComboProvincia->addItem(v.testo, v.valore);
         }
         QCoreApplication::processEvents();
         CentraForm(this);
         cbEsportaOmbur->setText(QStringLiteral("Esport per OMBUR"));
-        {
-            db::Connection archivio(archivePath(), db::Connection::Archive);
-            riempi(dcUSL, lista::unitaSanitarie(archivio));
-            QCoreApplication::processEvents();
-            riempi(dcIstituti, lista::istituti(archivio));
-            QCoreApplication::processEvents();
-        }
+        riempi(dcUSL, luoghi.unitaSanitarie);
+        QCoreApplication::processEvents();
+        riempi(dcIstituti, luoghi.istituti);
+        QCoreApplication::processEvents();
         m_griglia = std::make_shared<db::Connection>(archivePath());
         nessunLuogo();
         TipoListaCorrente = 1;
@@ -344,13 +343,14 @@ void frmLista::AggiornaLista(qint32 &TipoLista, QString &Filtro)
     ListaWhere = lista::listaWhere(TipoLista, Filtro);
     m_schema->setQuerySql(QStringLiteral("qrySchedeQ40"), lista::sqlSchede(ListaWhere));
 
-    const lista::Conteggi n = lista::conta(*m_schema);
-    lbNSchede->setText(lista::testoContatore(n.schede));
-    lbComplete->setText(lista::testoContatore(n.complete));
-    lbIncomplete->setText(lista::testoContatore(n.incomplete));
-
+    // The grid reads the rows of the stored selection and counts them as it goes:
+    // one pass gives the rows and the three counters.
     TestoSQL = lista::sqlGriglia(ListaWhere);
     adcSchedeQ40->imposta(m_griglia, ListaWhere);
+    const int schede = adcSchedeQ40->rowCount();
+    lbNSchede->setText(lista::testoContatore(schede));
+    lbComplete->setText(lista::testoContatore(adcSchedeQ40->complete()));
+    lbIncomplete->setText(lista::testoContatore(schede - adcSchedeQ40->complete()));
 }
 
 template <typename F> void frmLista::esegui(F &&f)
@@ -463,7 +463,6 @@ void frmLista::dgSchedeQ40_DblClick(const QModelIndex &index)
     for (QPushButton *b : {f->cbFirst, f->cbLast, f->cbNext, f->cbPrev, f->cbNScheda, f->cbTutte,
                            f->cbComplete, f->cbIncomplete})
         b->setEnabled(false);
-    f->raise();
     f->activateWindow();
     ui::setArrow();
 }
@@ -472,7 +471,6 @@ void frmLista::tornaDallaScheda()
 {
     setEnabled(true);
     setVisible(true);
-    raise();
     activateWindow();
     esegui([&] { adcSchedeQ40->Refresh(); });
 }

@@ -22,6 +22,15 @@ QString selezionati(db::Connection &c, const QString &where)
     return nomi(f, n);
 }
 
+// The rows of the stored query as it now stands: all, complete, incomplete.
+QList<qint64> conta(db::Connection &c)
+{
+    QSqlQuery q = c.exec(
+        QStringLiteral("SELECT count(*), total(DatiOK <> 0), total(DatiOK = 0) FROM qrySchedeQ40"));
+    q.next();
+    return {q.value(0).toLongLong(), q.value(1).toLongLong(), q.value(2).toLongLong()};
+}
+
 QString voci(const QList<lista::Voce> &v)
 {
     QStringList out;
@@ -106,11 +115,10 @@ private slots:
         QCOMPARE(selezionati(c, where), righe);
         c.setQuerySql(QStringLiteral("qrySchedeQ40"), lista::sqlSchede(where));
         QCOMPARE(c.querySql(QStringLiteral("qrySchedeQ40")), lista::sqlSchede(where));
-        const lista::Conteggi n = lista::conta(c);
-        QCOMPARE((QList<qint64>{n.schede, n.complete, n.incomplete}), conti);
+        QCOMPARE(conta(c), conti);
         // The stored query keeps the computed province columns for the exports.
         QSqlQuery q = c.exec(QStringLiteral("SELECT CPNasc, CPRES FROM qrySchedeQ40"));
-        if (n.schede) {
+        if (conti[0]) {
             QVERIFY(q.next());
             QCOMPARE(q.value(0).toInt(), 1);
             QCOMPARE(q.value(1).toInt(), 58);
@@ -134,7 +142,7 @@ private slots:
                                  lista::clausolaIstituto(attacco)}) {
             QCOMPARE(selezionati(c, lista::listaWhere(1, w)), QString());
             c.setQuerySql(QStringLiteral("qrySchedeQ40"), lista::sqlSchede(lista::listaWhere(1, w)));
-            QCOMPARE(lista::conta(c).schede, 0);
+            QCOMPARE(conta(c)[0], 0);
         }
         const QString drop = QStringLiteral("'); DROP TABLE tabModQ40; --");
         c.setQuerySql(QStringLiteral("qrySchedeQ40"),
@@ -149,21 +157,21 @@ private slots:
         QCOMPARE(c.querySql(QStringLiteral("qrySchedeQ40")),
                  QStringLiteral("SELECT tabModQ40.* From tabModQ40 Where (((tabModQ40.DatiOK) = True)) "
                                 "ORDER BY tabModQ40.NomeFile, tabModQ40.NumScheda"));
-        const lista::Conteggi n = lista::conta(c);
-        QCOMPARE(n.schede, 3);
-        QCOMPARE(n.incomplete, 0);
+        QCOMPARE(conta(c), (QList<qint64>{3, 3, 0}));
     }
 
     void pickersListTheRecordsOwnPlaces()
     {
         db::Connection c(path, db::Connection::Archive);
-        QCOMPARE(voci(lista::province(c)), QStringLiteral("Roma ( RM ) = RM | Torino ( TO ) = TO"));
-        QCOMPARE(voci(lista::unitaSanitarie(c)), QStringLiteral("201 - ROMA 1 = 201 | 205 - TO5 = 205"));
+        QCOMPARE(voci(lista::luoghi(c).province),
+                 QStringLiteral("Roma ( RM ) = RM | Torino ( TO ) = TO"));
+        QCOMPARE(voci(lista::luoghi(c).unitaSanitarie),
+                 QStringLiteral("201 - ROMA 1 = 201 | 205 - TO5 = 205"));
         // Institute codes come out of the reference query as numbers: shown and
         // bound with their eight digits, each institute once even when the
         // records write its code without the leading zero.
         inserisci(path, {{"C", "000001", "1000401", "205", "TO", 1}});
-        QCOMPARE(voci(lista::istituti(c)),
+        QCOMPARE(voci(lista::luoghi(c).istituti),
                  QStringLiteral("01000401 (TO) - OSPEDALE MAGGIORE = 01000401 | "
                                 "01000402 (TO) - OSPEDALE SANTA CROCE = 01000402 | "
                                 "12002601 (RM) - OSPEDALE SANTO SPIRITO = 12002601"));
@@ -173,11 +181,12 @@ private slots:
     {
         const QString vuoto = archivioProva(*prog, QStringLiteral("Vuoto"), true);
         db::Connection c(vuoto, db::Connection::Archive);
-        QVERIFY(lista::province(c).isEmpty());
-        QVERIFY(lista::unitaSanitarie(c).isEmpty());
-        QVERIFY(lista::istituti(c).isEmpty());
+        const lista::Luoghi l = lista::luoghi(c);
+        QVERIFY(l.province.isEmpty());
+        QVERIFY(l.unitaSanitarie.isEmpty());
+        QVERIFY(l.istituti.isEmpty());
         c.setQuerySql(QStringLiteral("qrySchedeQ40"), lista::sqlSchede(QString()));
-        QCOMPARE(lista::conta(c).schede, 0);
+        QCOMPARE(conta(c), (QList<qint64>{0, 0, 0}));
         QCOMPARE(lista::testoContatore(0), QStringLiteral("        0"));
     }
 
@@ -233,6 +242,7 @@ private slots:
         ModelloSchede m;
         m.imposta(c, lista::listaWhere(-1, lista::clausolaProvincia(QStringLiteral("TO"))));
         QCOMPARE(m.rowCount(), 2 + 300);
+        QCOMPARE(m.complete(), 2 + 300);
         QCOMPARE(m.columnCount(), 35);
         QCOMPARE(m.pagineLette(), 0);
         QCOMPARE(m.testo(0, 1), QStringLiteral("A"));
