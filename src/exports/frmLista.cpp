@@ -418,6 +418,7 @@ void frmLista::dcUSL_Change()
     const QString codice = testoLegato(dcUSL);
     if (codice.isEmpty())
         return;
+    dcUSL->lineEdit()->setCursorPosition(0);
     svuota(ComboProvincia);
     svuota(dcIstituti);
     filtraLuogo(lista::clausolaUSL(codice));
@@ -428,6 +429,7 @@ void frmLista::dcIstituti_Change()
     const QString codice = testoLegato(dcIstituti);
     if (codice.isEmpty())
         return;
+    dcIstituti->lineEdit()->setCursorPosition(0);
     svuota(ComboProvincia);
     svuota(dcUSL);
     filtraLuogo(lista::clausolaIstituto(codice));
