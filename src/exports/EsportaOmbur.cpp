@@ -12,6 +12,10 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <sqlite3.h>
+
+#include <cstring>
+
 namespace ombur {
 
 namespace {
@@ -93,6 +97,107 @@ QString formatoTesto(const Voce &v, const QString &s)
 QString formatoCifre(const Voce &v, const QVariant &val)
 {
     return vb::Format(val, QString(qMax<int>(0, v.Larghezza), u'0'));
+}
+
+// One statement on the raw handle of a connection: the export loops read every
+// value of every row, and the text of the engine is all they need.
+class Istruzione
+{
+public:
+    Istruzione(db::Connection &c, const QString &sql)
+    {
+        const QByteArray u = sql.toUtf8();
+        if (sqlite3_prepare_v2(c.handle(), u.constData(), int(u.size()), &m_st, nullptr) != SQLITE_OK) {
+            const QString err = QString::fromUtf8(sqlite3_errmsg(c.handle()));
+            sqlite3_finalize(m_st);
+            m_st = nullptr;
+            throw RuntimeError(err);
+        }
+        m_db = c.handle();
+    }
+    ~Istruzione() { sqlite3_finalize(m_st); }
+    Istruzione(const Istruzione &) = delete;
+    Istruzione &operator=(const Istruzione &) = delete;
+
+    bool riga()
+    {
+        const int rc = sqlite3_step(m_st);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            throw RuntimeError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+        return false;
+    }
+    int colonne() const { return sqlite3_column_count(m_st); }
+    int indice(const QString &nome) const
+    {
+        for (int i = 0; i < colonne(); ++i)
+            if (nome.compare(QString::fromUtf8(sqlite3_column_name(m_st, i)), Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    }
+    bool nullo(int c) const { return sqlite3_column_type(m_st, c) == SQLITE_NULL; }
+    QByteArrayView testo(int c) const
+    {
+        const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(m_st, c));
+        return t ? QByteArrayView(t, sqlite3_column_bytes(m_st, c)) : QByteArrayView();
+    }
+    QVariant valore(int c) const
+    {
+        return nullo(c) ? QVariant() : QVariant(QString::fromUtf8(testo(c)));
+    }
+
+private:
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_st = nullptr;
+};
+
+bool ascii(QByteArrayView b)
+{
+    for (char c : b)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+bool cifre(QByteArrayView b)
+{
+    if (b.isEmpty())
+        return false;
+    for (char c : b)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+void accodaTesto(QByteArray &out, const QString &s) { out += text::toAnsi(s); }
+
+// The output bytes of one entry for a value in the engine's text (UTF-8).
+void accodaVoce(QByteArray &out, const Voce &v, QByteArrayView val, bool nullo, qint32 &contatore)
+{
+    const int w = qMax<int>(0, v.Larghezza);
+    const bool manca = nullo || val.isEmpty();
+    if (v.Tipo == QLatin1String("N") && !manca && cifre(val)) {
+        // The common case, written without a detour through numbers.
+        qsizetype zeri = 0;
+        while (zeri < val.size() - 1 && val[zeri] == '0')
+            ++zeri;
+        const QByteArrayView d = val.sliced(zeri);
+        if (d.size() < w)
+            out.append(w - d.size(), '0');
+        out.append(d);
+        return;
+    }
+    if (v.Tipo != QLatin1String("P") && v.Tipo != QLatin1String("S") && v.Tipo != QLatin1String("F") &&
+        v.Tipo != QLatin1String("N") && !manca && ascii(val)) {
+        if (val.size() < w && v.Flag != 1)
+            out.append(w - val.size(), ' ');
+        out.append(val);
+        if (val.size() < w && v.Flag == 1)
+            out.append(w - val.size(), ' ');
+        return;
+    }
+    accodaTesto(out, testoVoce(v, nullo ? QVariant() : QVariant(QString::fromUtf8(val)), contatore));
 }
 
 } // namespace
@@ -197,17 +302,14 @@ int EsportaTracciato(const QString &tracciato, const QString &destinazione, cons
     if (totale == 0)
         throw RuntimeError(QStringLiteral("Non ci sono record da esportare: la selezione è vuota."));
 
-    QSqlQuery q = conn.prepare(sql);
-    q.setForwardOnly(true);
-    db::Connection::run(q);
+    Istruzione q(conn, sql);
 
     // Each entry's column, looked up once; a name that is not a column stops the run.
-    const QSqlRecord rec = q.record();
     QList<int> colonne;
     for (const Voce &v : voci) {
         int c = -1;
         if (leggeValore(v)) {
-            c = rec.indexOf(v.Nome);
+            c = q.indice(v.Nome);
             if (c < 0)
                 throw RuntimeError(QStringLiteral("Il tracciato nomina la colonna \"%1\", che non "
                                                   "è tra i dati dell'archivio.")
@@ -222,20 +324,22 @@ int EsportaTracciato(const QString &tracciato, const QString &destinazione, cons
     text::Writer out(destinazione, text::Writer::Replace);
     QList<qint32> contatori(voci.size(), 0);
     int fatti = 0;
-    QString riga;
-    while (q.next()) {
+    QByteArray riga;
+    while (q.riga()) {
         riga.clear();
         for (qsizetype k = 0; k < voci.size(); ++k) {
             const int c = colonne[k];
-            riga += testoVoce(voci[k], c >= 0 ? q.value(c) : QVariant(), contatori[k]);
+            if (c >= 0)
+                accodaVoce(riga, voci[k], q.testo(c), q.nullo(c), contatori[k]);
+            else
+                accodaVoce(riga, voci[k], QByteArrayView(), true, contatori[k]);
         }
-        out.writeLine(riga);
+        riga += "\r\n";
+        out.writeBytes(riga);
         ++fatti;
         if (avanzamento)
             avanzamento(fatti, totale);
     }
-    if (q.lastError().isValid())
-        throw RuntimeError(db::describe(q.lastError()));
     out.commit();
     return fatti;
 }
@@ -280,22 +384,30 @@ EsportazioneFissa::~EsportazioneFissa() = default;
 void EsportazioneFissa::PulisciRecord()
 {
     for (int i = 0; i < 34; ++i)
-        m_campi[size_t(i)] = QString(kCampi[i].larghezza, u' ');
+        m_campi[size_t(i)].fill(' ', kCampi[i].larghezza);
 }
 
 void EsportazioneFissa::setCampo(int indice, const QVariant &valore)
 {
     const int w = kCampi[indice].larghezza;
-    m_campi[size_t(indice)] = valore.toString().left(w).leftJustified(w, u' ');
+    m_campi[size_t(indice)] = text::toAnsi(valore.toString().left(w).leftJustified(w, u' '));
+}
+
+void EsportazioneFissa::setCampo(int indice, QByteArrayView ascii)
+{
+    const int w = kCampi[indice].larghezza;
+    QByteArray &c = m_campi[size_t(indice)];
+    c.fill(' ', w);
+    std::memcpy(c.data(), ascii.data(), size_t(qMin<qsizetype>(w, ascii.size())));
 }
 
 QString EsportazioneFissa::riga() const
 {
-    QString s;
+    QByteArray s;
     s.reserve(kLunghezza);
-    for (const QString &c : m_campi)
+    for (const QByteArray &c : m_campi)
         s += c;
-    return s;
+    return text::fromAnsi(s);
 }
 
 const EsportazioneFissa::Istituto &EsportazioneFissa::istituto(const QString &codice)
@@ -344,19 +456,16 @@ void EsportazioneFissa::LeggiIstituto(const QVariant &codice)
 int EsportazioneFissa::EsportaOmburFisso()
 {
     db::Connection conn(m_sorgente, db::Connection::Archive, db::Connection::ReadOnly);
-    QSqlQuery q = conn.prepare(QStringLiteral("SELECT * FROM qrySchedeQ40"));
-    q.setForwardOnly(true);
-    db::Connection::run(q);
-    const QSqlRecord rec = q.record();
+    Istruzione q(conn, QStringLiteral("SELECT * FROM qrySchedeQ40"));
     int col[34];
     for (int i = 0; i < 34; ++i) {
-        col[i] = kCampi[i].colonna ? rec.indexOf(QLatin1String(kCampi[i].colonna)) : -1;
+        col[i] = kCampi[i].colonna ? q.indice(QLatin1String(kCampi[i].colonna)) : -1;
         if (kCampi[i].colonna && col[i] < 0)
             throw RuntimeError(QStringLiteral("La selezione dell'archivio non ha la colonna ") +
                                QLatin1String(kCampi[i].colonna) + QLatin1Char('.'));
     }
-    const int iNomeFile = rec.indexOf(QStringLiteral("NomeFile"));
-    const int iNumScheda = rec.indexOf(QStringLiteral("NumScheda"));
+    const int iNomeFile = q.indice(QStringLiteral("NomeFile"));
+    const int iNumScheda = q.indice(QStringLiteral("NumScheda"));
 
     if (files::FileExists(m_destinazione))
         files::DeleteFile(m_destinazione);
@@ -374,38 +483,43 @@ int EsportazioneFissa::EsportaOmburFisso()
     if (!out.open(QIODevice::WriteOnly | QIODevice::Append))
         throw RuntimeError(QStringLiteral("Il file non si può scrivere: ") + m_destinazione +
                            QStringLiteral(" (") + out.errorString() + QLatin1Char(')'));
-    auto scrivi = [&](const QString &riga) {
-        const QByteArray b = text::toAnsi(riga) + "\r\n";
+    auto scrivi = [&](const QByteArray &b) {
         if (out.write(b) != b.size())
             throw RuntimeError(QStringLiteral("Scrittura non riuscita in ") + m_destinazione +
                                QStringLiteral(" (") + out.errorString() + QLatin1Char(')'));
     };
 
     int fatti = 0;
-    while (q.next()) {
+    QByteArray riga;
+    while (q.riga()) {
         PulisciRecord();
         for (int i = 0; i < 34; ++i) {
             if (i == kProvincia || i == kAsl)
                 continue;
-            const QVariant v = q.value(col[i]);
-            if (v.isNull())
+            if (q.nullo(col[i]))
                 throw RuntimeError(
                     QStringLiteral("Utilizzo non valido di Null: la scheda %1 %2 non ha un valore "
                                    "nel campo %3. L'esportazione si ferma qui.")
-                        .arg(iNomeFile >= 0 ? q.value(iNomeFile).toString() : QString(),
-                             iNumScheda >= 0 ? q.value(iNumScheda).toString() : QString(),
+                        .arg(iNomeFile >= 0 ? q.valore(iNomeFile).toString() : QString(),
+                             iNumScheda >= 0 ? q.valore(iNumScheda).toString() : QString(),
                              QLatin1String(kCampi[i].colonna)));
-            setCampo(i, v);
+            const QByteArrayView t = q.testo(col[i]);
+            if (ascii(t))
+                setCampo(i, t);
+            else
+                setCampo(i, QVariant(QString::fromUtf8(t)));
             if (i == kIstituto)
-                LeggiIstituto(v);
+                LeggiIstituto(QString::fromUtf8(t));
         }
-        scrivi(riga());
+        riga.clear();
+        for (const QByteArray &c : m_campi)
+            riga += c;
+        riga += "\r\n";
+        scrivi(riga);
         ++fatti;
         if (m_avanzamento)
             m_avanzamento(fatti, totale);
     }
-    if (q.lastError().isValid())
-        throw RuntimeError(db::describe(q.lastError()));
     if (!out.flush())
         throw RuntimeError(QStringLiteral("Scrittura non riuscita in ") + m_destinazione +
                            QStringLiteral(" (") + out.errorString() + QLatin1Char(')'));

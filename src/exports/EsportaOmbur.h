@@ -3,6 +3,7 @@
 // driven by the layout file "File_OMBUR.txt", and the fixed 74-character record.
 // The dialog frmOmburExp runs them and shows their progress and messages.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -81,6 +82,7 @@ public:
     void LeggiIstituto(const QVariant &codice);
     QString riga() const;
     void setCampo(int indice, const QVariant &valore); // left-aligned, cut at the width
+    void setCampo(int indice, QByteArrayView ascii);
 
 private:
     struct Istituto
@@ -93,7 +95,7 @@ private:
     QString m_sorgente, m_destinazione, m_codici;
     Avanzamento m_avanzamento;
     Avviso m_avviso;
-    std::array<QString, 34> m_campi;
+    std::array<QByteArray, 34> m_campi; // in the code page of the file
     std::unique_ptr<db::Connection> m_conn;
     QHash<QString, Istituto> m_istituti;
 };
