@@ -2,6 +2,7 @@
 
 #include "WindowHooks.h"
 #include "frmLista.h"
+#include "frmOmburExp.h"
 #include "frmQ40.h"
 
 void wireWindows()
@@ -13,4 +14,5 @@ void wireWindows()
         f->Show();
     };
     hooks::showLista = [] { frmLista::instance()->Show(); };
+    hooks::showOmburExp = [] { frmOmburExp::Show(); };
 }

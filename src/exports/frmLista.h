@@ -24,6 +24,8 @@ class Connection;
 class frmLista : public QWidget
 {
     Q_OBJECT
+    // Windows that do not link the list read its selection by name.
+    Q_PROPERTY(QString ListaWhere MEMBER ListaWhere)
     friend class tst_frmLista;
 
 public:

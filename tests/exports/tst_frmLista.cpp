@@ -10,6 +10,7 @@
 #include "Wiring.h"
 #include "frmLista.h"
 #include "frmMain.h"
+#include "frmOmburExp.h"
 #include "frmQ40.h"
 
 #include <QApplication>
@@ -378,8 +379,10 @@ private slots:
         QString whereVisto;
         hooks::showOmburExp = [&] {
             ++omburAperto;
-            whereVisto = FormCaricato(QStringLiteral("frmLista")) ? frmLista::loaded()->ListaWhere
-                                                                   : QStringLiteral("?");
+            // The export dialog reads the selection by the list's name and property.
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("frmLista"))
+                    whereVisto = w->property("ListaWhere").toString();
         };
         hooks::showWekDaLista = [&](QWidget *owner) { proprietario = owner; };
         frmLista *l = apri();
@@ -411,6 +414,28 @@ private slots:
         QCOMPARE(proprietario, l);
         QCOMPARE(PeriodoQuestionario, qint16(0));
         QCOMPARE(FileQuestionario, prog->file(wek));
+    }
+
+    void omburExportOfTheSelection()
+    {
+        // The export dialog of the main window, opened from the list, writes the
+        // list's selection into the file named after it.
+        wireWindows();
+        frmLista *l = apri();
+        QVERIFY(l);
+        passo(l, QStringLiteral("complete"));
+        passo(l, QStringLiteral("prov:") + kRM);
+        l->cbEsportaOmbur->click();
+        frmOmburExp *e = frmOmburExp::loaded();
+        QVERIFY(e);
+        QCOMPARE(e->FileDestinazione, prog->file(QStringLiteral("Ombur/A_Prv_RM_-1.txt")));
+        auto &d = ui::ScriptedDialogs::install();
+        e->cbGenera_Click();
+        QVERIFY2(!d.unexpected, qPrintable(d.messages().join(QLatin1Char('/'))));
+        QFile f(e->FileDestinazione);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll().count("\r\n"), 1); // A.4, the one complete record of Roma
+        frmOmburExp::unload();
     }
 
     void leaving_data()
