@@ -22,7 +22,8 @@
 
 using namespace JOL2000_Main;
 
-namespace {
+namespace
+{
 
 double ms(QElapsedTimer &t)
 {
@@ -47,8 +48,8 @@ int main(int argc, char **argv)
         // Records spread over 40 institutes of the reference database.
         db::Connection c(path, db::Connection::Archive);
         QStringList ist, usl, sigla;
-        QSqlQuery qi = c.exec(QStringLiteral(
-            "SELECT \"Codice istituto\", \"Codice ASL\", \"Sigla provincia\" FROM cod.Istituti LIMIT 40"));
+        QSqlQuery qi = c.exec(QStringLiteral("SELECT \"Codice istituto\", \"Codice ASL\", \"Sigla "
+                                             "provincia\" FROM cod.Istituti LIMIT 40"));
         while (qi.next()) {
             ist << qi.value(0).toString();
             usl << qi.value(1).toString();
@@ -56,7 +57,8 @@ int main(int argc, char **argv)
         }
         c.begin();
         QSqlQuery q = c.prepare(QStringLiteral(
-            "INSERT INTO tabModQ40 (NomeFile, NumScheda, CodIstCura, CodUSL, SiglaPrv, GNasc, MNasc, "
+            "INSERT INTO tabModQ40 (NomeFile, NumScheda, CodIstCura, CodUSL, SiglaPrv, GNasc, "
+            "MNasc, "
             "ANasc, CodPrvNasc, CodPrvRes, AInt, MInt, DatiOK) "
             "VALUES ('Bench', ?, ?, ?, ?, '1', '2', '1980', '001272', '058091', '2010', '3', ?)"));
         for (int r = 1; r <= n; ++r) {

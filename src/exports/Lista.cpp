@@ -6,9 +6,11 @@
 
 #include <QSqlQuery>
 
-namespace lista {
+namespace lista
+{
 
-namespace {
+namespace
+{
 
 QString letterale(const QString &valore)
 {
@@ -20,8 +22,9 @@ QString letterale(const QString &valore)
 const char *const kOrdine = "ORDER BY tabModQ40.NomeFile, tabModQ40.NumScheda";
 
 // The records' institutes, each code once.
-const char *const kCodiciUsati = "(SELECT DISTINCT CodIstCura FROM temp.LuoghiUsati) AS t "
-                                 "INNER JOIN qryIstituti AS i ON t.CodIstCura = i.\"Codice istituto\" ";
+const char *const kCodiciUsati =
+    "(SELECT DISTINCT CodIstCura FROM temp.LuoghiUsati) AS t "
+    "INNER JOIN qryIstituti AS i ON t.CodIstCura = i.\"Codice istituto\" ";
 
 QList<Voce> leggi(db::Connection &c, const QString &sql)
 {
@@ -63,12 +66,11 @@ QString listaWhere(qint32 tipoLista, const QString &filtroLuogo)
 
 QString sqlSchede(const QString &listaWhere)
 {
-    return QStringLiteral(
-               "SELECT tabModQ40.*, "
-               "iif(substr(CodPrvNasc, 1, 3) = '000', Val(substr(CodPrvNasc, -3)), "
-               "Val(substr(CodPrvNasc, 1, 3))) AS CPNasc, "
-               "iif(substr(CodPrvRes, 1, 3) = '000', Val(substr(CodPrvRes, -3)), "
-               "Val(substr(CodPrvRes, 1, 3))) AS CPRES ") +
+    return QStringLiteral("SELECT tabModQ40.*, "
+                          "iif(substr(CodPrvNasc, 1, 3) = '000', Val(substr(CodPrvNasc, -3)), "
+                          "Val(substr(CodPrvNasc, 1, 3))) AS CPNasc, "
+                          "iif(substr(CodPrvRes, 1, 3) = '000', Val(substr(CodPrvRes, -3)), "
+                          "Val(substr(CodPrvRes, 1, 3))) AS CPRES ") +
            QStringLiteral("From tabModQ40 ") + listaWhere + QLatin1String(kOrdine);
 }
 
@@ -99,28 +101,32 @@ Luoghi luoghi(db::Connection &archivio)
                                  "SELECT DISTINCT SiglaPrv, CodIstCura FROM tabModQ40"));
     Luoghi l;
     try {
-        l.province = leggi(
-            archivio,
-            QStringLiteral("SELECT coalesce(p.Comune, '') || ' ( ' || coalesce(s.SiglaPrv, '') || ' )', "
-                           "coalesce(s.SiglaPrv, '') FROM temp.LuoghiUsati AS s "
-                           "INNER JOIN qryIstituti AS i ON s.CodIstCura = i.\"Codice istituto\" "
-                           "INNER JOIN qryProvince AS p ON i.\"Codice provincia\" = p.CodProvincia "
-                           "GROUP BY s.SiglaPrv, p.Comune "
-                           "ORDER BY p.Comune COLLATE ITALIAN, s.SiglaPrv"));
-        l.unitaSanitarie = leggi(
-            archivio,
-            QStringLiteral("SELECT i.\"Codice ASL\" || ' - ' || coalesce(a.\"Denominazione USL\", '') "
-                           "AS Descrizione, i.\"Codice ASL\" FROM ") +
-                QLatin1String(kCodiciUsati) +
-                QStringLiteral("INNER JOIN qryASL AS a ON (i.\"Codice regione\" = a.\"Codice Regione\") "
-                               "AND (i.\"Codice ASL\" = a.\"Codice ASL\") "
-                               "GROUP BY i.\"Codice ASL\", Descrizione "
-                               "ORDER BY i.\"Codice ASL\", Descrizione"));
+        l.province =
+            leggi(archivio,
+                  QStringLiteral(
+                      "SELECT coalesce(p.Comune, '') || ' ( ' || coalesce(s.SiglaPrv, '') || ' )', "
+                      "coalesce(s.SiglaPrv, '') FROM temp.LuoghiUsati AS s "
+                      "INNER JOIN qryIstituti AS i ON s.CodIstCura = i.\"Codice istituto\" "
+                      "INNER JOIN qryProvince AS p ON i.\"Codice provincia\" = p.CodProvincia "
+                      "GROUP BY s.SiglaPrv, p.Comune "
+                      "ORDER BY p.Comune COLLATE ITALIAN, s.SiglaPrv"));
+        l.unitaSanitarie =
+            leggi(archivio,
+                  QStringLiteral(
+                      "SELECT i.\"Codice ASL\" || ' - ' || coalesce(a.\"Denominazione USL\", '') "
+                      "AS Descrizione, i.\"Codice ASL\" FROM ") +
+                      QLatin1String(kCodiciUsati) +
+                      QStringLiteral(
+                          "INNER JOIN qryASL AS a ON (i.\"Codice regione\" = a.\"Codice Regione\") "
+                          "AND (i.\"Codice ASL\" = a.\"Codice ASL\") "
+                          "GROUP BY i.\"Codice ASL\", Descrizione "
+                          "ORDER BY i.\"Codice ASL\", Descrizione"));
         l.istituti = leggi(
             archivio,
-            QStringLiteral("SELECT printf('%08d', i.\"Codice istituto\") || ' (' || "
-                           "coalesce(i.\"Sigla provincia\", '') || ') - ' || coalesce(i.Denominazione, '') "
-                           "AS Descrizione, i.\"Codice istituto\" FROM ") +
+            QStringLiteral(
+                "SELECT printf('%08d', i.\"Codice istituto\") || ' (' || "
+                "coalesce(i.\"Sigla provincia\", '') || ') - ' || coalesce(i.Denominazione, '') "
+                "AS Descrizione, i.\"Codice istituto\" FROM ") +
                 QLatin1String(kCodiciUsati) +
                 QStringLiteral("GROUP BY i.\"Codice istituto\", Descrizione ORDER BY Descrizione"));
     } catch (...) {

@@ -5,11 +5,13 @@
 #include <QList>
 #include <QString>
 
-namespace db {
+namespace db
+{
 class Connection;
 }
 
-namespace lista {
+namespace lista
+{
 
 // Place clauses. The value goes into SQL text that is stored in the archive, so
 // it is written as a string literal with its quotes doubled: whatever it holds,
@@ -33,16 +35,14 @@ QString sqlGriglia(const QString &listaWhere);
 QString testoContatore(qint64 n);
 
 // One entry of a picker: what it shows and the value it stands for.
-struct Voce
-{
+struct Voce {
     QString testo;
     QString valore;
 };
 // The provinces, health units and institutes that occur in the records, read
 // in one pass over them; the connection is an archive connection (with the
 // reference queries).
-struct Luoghi
-{
+struct Luoghi {
     QList<Voce> province, unitaSanitarie, istituti;
 };
 Luoghi luoghi(db::Connection &archivio);

@@ -5,10 +5,10 @@
 
 #include <sqlite3.h>
 
-namespace {
-
-struct Colonna
+namespace
 {
+
+struct Colonna {
     const char *didascalia;
     const char *campo;
 };
@@ -84,7 +84,10 @@ QString sqlRiga()
 
 } // namespace
 
-ModelloSchede::ModelloSchede(QObject *parent) : QAbstractTableModel(parent) {}
+ModelloSchede::ModelloSchede(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
 
 ModelloSchede::~ModelloSchede() = default;
 
@@ -116,8 +119,9 @@ void ModelloSchede::leggiId()
     sqlite3 *h = m_db->handle();
     if (!h)
         throw RuntimeError(QStringLiteral("Archivio non aperto"));
-    Istruzione s(h, QStringLiteral("SELECT tabModQ40.rowid, tabModQ40.DatiOK <> 0 FROM tabModQ40 ") + m_where +
-                        QStringLiteral(" ORDER BY tabModQ40.NomeFile, tabModQ40.NumScheda"));
+    Istruzione s(h,
+                 QStringLiteral("SELECT tabModQ40.rowid, tabModQ40.DatiOK <> 0 FROM tabModQ40 ") +
+                     m_where + QStringLiteral(" ORDER BY tabModQ40.NomeFile, tabModQ40.NumScheda"));
     int rc;
     while ((rc = sqlite3_step(s.get())) == SQLITE_ROW) {
         m_id.push_back(sqlite3_column_int64(s.get(), 0));

@@ -13,7 +13,8 @@
 #include <memory>
 #include <vector>
 
-namespace db {
+namespace db
+{
 class Connection;
 }
 
@@ -22,7 +23,7 @@ class ModelloSchede : public QAbstractTableModel
     Q_OBJECT
 public:
     static constexpr int kColonne = 35;
-    static constexpr int kPagina = 256;   // rows read at once
+    static constexpr int kPagina = 256; // rows read at once
     static constexpr int kPagineTenute = 16;
 
     explicit ModelloSchede(QObject *parent = nullptr);

@@ -5,8 +5,8 @@
 #include "Error.h"
 #include "JOL2000_Main.h"
 #include "Lista.h"
-#include "Vb.h"
 #include "ModelloSchede.h"
+#include "Vb.h"
 #include "WindowHooks.h"
 #include "frmMain.h"
 #include "frmQ40.h"
@@ -29,7 +29,8 @@
 
 using namespace JOL2000_Main;
 
-namespace {
+namespace
+{
 
 frmLista *g_form = nullptr;
 
@@ -63,7 +64,8 @@ QLabel *contatore(const QString &name, QWidget *parent, const QColor &testo, con
     return l;
 }
 
-QPushButton *bottoneColore(const QString &name, QWidget *parent, const QColor &c, const QString &tip)
+QPushButton *bottoneColore(const QString &name, QWidget *parent, const QColor &c,
+                           const QString &tip)
 {
     auto *b = new QPushButton(parent);
     b->setObjectName(name);
@@ -112,7 +114,10 @@ frmLista *frmLista::instance()
     return g_form;
 }
 
-frmLista *frmLista::loaded() { return g_form; }
+frmLista *frmLista::loaded()
+{
+    return g_form;
+}
 
 void frmLista::unload()
 {
@@ -126,7 +131,8 @@ void frmLista::unload()
     unloadForm(f);
 }
 
-frmLista::frmLista() : QWidget(nullptr, Qt::Window)
+frmLista::frmLista()
+    : QWidget(nullptr, Qt::Window)
 {
     setObjectName(QStringLiteral("frmLista"));
     setWindowTitle(kDidascalia);
@@ -196,7 +202,8 @@ void frmLista::creaControlli()
     lbIncompleteCaption = new QLabel(QStringLiteral("Incomplete"), pConta);
     lbNSchede = contatore(QStringLiteral("lbNSchede"), pConta, Qt::white, vbColor(kTutte));
     lbComplete = contatore(QStringLiteral("lbComplete"), pConta, Qt::yellow, vbColor(kComplete));
-    lbIncomplete = contatore(QStringLiteral("lbIncomplete"), pConta, Qt::yellow, vbColor(kIncomplete));
+    lbIncomplete =
+        contatore(QStringLiteral("lbIncomplete"), pConta, Qt::yellow, vbColor(kIncomplete));
     cbTutte = bottoneColore(QStringLiteral("cbTutte"), pConta, vbColor(kTutte),
                             QStringLiteral("TUTTE LE SCHEDE"));
     cbComplete = bottoneColore(QStringLiteral("cbComplete"), pConta, vbColor(kComplete),
@@ -204,8 +211,8 @@ void frmLista::creaControlli()
     cbIncomplete = bottoneColore(QStringLiteral("cbIncomplete"), pConta, vbColor(kIncomplete),
                                  QStringLiteral("SCHEDE INCOMPLETE"));
     const QList<QWidget *> righe[3] = {{lbNSchedeCaption, lbNSchede, cbTutte},
-                                        {lbCompleteCaption, lbComplete, cbComplete},
-                                        {lbIncompleteCaption, lbIncomplete, cbIncomplete}};
+                                       {lbCompleteCaption, lbComplete, cbComplete},
+                                       {lbIncompleteCaption, lbIncomplete, cbIncomplete}};
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c)
             gc->addWidget(righe[r][c], r, c);
@@ -239,7 +246,8 @@ void frmLista::creaControlli()
                 cifre = 12;
             else if (campo == QLatin1String("CodIstCura"))
                 cifre = 8;
-            else if (campo == QLatin1String("NumScheda") || campo.startsWith(QLatin1String("CodPrv")))
+            else if (campo == QLatin1String("NumScheda") ||
+                     campo.startsWith(QLatin1String("CodPrv")))
                 cifre = 6;
             const int w = std::max(fm.horizontalAdvance(ModelloSchede::didascalia(c)),
                                    fm.horizontalAdvance(QString(cifre, QLatin1Char('0'))));
@@ -325,8 +333,8 @@ bool frmLista::Form_Load()
         return false;
     }
     if (!NomeArchivio.isEmpty() && windowTitle().size() <= kDidascalia.size())
-        setWindowTitle(kDidascalia + QStringLiteral("  -  ( ") + NomeArchivio + QStringLiteral("  -  ") +
-                       AnnoArchivio + QStringLiteral(" )"));
+        setWindowTitle(kDidascalia + QStringLiteral("  -  ( ") + NomeArchivio +
+                       QStringLiteral("  -  ") + AnnoArchivio + QStringLiteral(" )"));
     setVisible(true);
     frmMain::unload();
     ui::setArrow();
@@ -390,9 +398,18 @@ void frmLista::filtraLuogo(const QString &clausola)
     esegui([&] { AggiornaLista(TipoListaCorrente, FiltroLuogo); });
 }
 
-void frmLista::cbTutte_Click() { filtraStato(1); }
-void frmLista::cbComplete_Click() { filtraStato(-1); }
-void frmLista::cbIncomplete_Click() { filtraStato(0); }
+void frmLista::cbTutte_Click()
+{
+    filtraStato(1);
+}
+void frmLista::cbComplete_Click()
+{
+    filtraStato(-1);
+}
+void frmLista::cbIncomplete_Click()
+{
+    filtraStato(0);
+}
 
 void frmLista::cmdTuttiRec_Click(int)
 {
@@ -479,8 +496,9 @@ void frmLista::tornaDallaScheda()
 
 QString frmLista::suffisso() const
 {
-    const QString sigla =
-        ComboProvincia->currentText().isEmpty() ? QString() : ComboProvincia->currentData().toString();
+    const QString sigla = ComboProvincia->currentText().isEmpty()
+                              ? QString()
+                              : ComboProvincia->currentData().toString();
     return lista::suffissoUscita(sigla, testoLegato(dcUSL), testoLegato(dcIstituti),
                                  TipoListaCorrente);
 }

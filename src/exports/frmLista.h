@@ -17,7 +17,8 @@ class QPushButton;
 class QTableView;
 class QTabWidget;
 
-namespace db {
+namespace db
+{
 class Connection;
 }
 
@@ -44,8 +45,8 @@ public:
     QTabWidget *sstLuogo, *sstConteggi, *sstSchede;
     QLabel *lbProvincia, *lbUSL, *lbIstituto;
     QComboBox *ComboProvincia;
-    QComboBox *dcUSL;      // shows Descrizione, bound to the health-unit code
-    QComboBox *dcIstituti; // shows Descrizione, bound to the institute code
+    QComboBox *dcUSL;                 // shows Descrizione, bound to the health-unit code
+    QComboBox *dcIstituti;            // shows Descrizione, bound to the institute code
     QList<QPushButton *> cmdTuttiRec; // indexes 0, 1, 2
     QLabel *lbNSchedeCaption, *lbCompleteCaption, *lbIncompleteCaption;
     QLabel *lbNSchede, *lbComplete, *lbIncomplete;

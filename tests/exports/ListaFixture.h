@@ -9,8 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-struct SchedaProva
-{
+struct SchedaProva {
     const char *nomeFile, *numScheda, *istituto, *usl, *sigla;
     int datiOK;
 };
@@ -34,7 +33,7 @@ inline void inserisci(const QString &path, const QList<SchedaProva> &schede)
     for (const SchedaProva &s : schede) {
         const QVariantList v = {QString::fromUtf8(s.nomeFile), QString::fromUtf8(s.numScheda),
                                 QString::fromUtf8(s.istituto), QString::fromUtf8(s.usl),
-                                QString::fromUtf8(s.sigla), s.datiOK};
+                                QString::fromUtf8(s.sigla),    s.datiOK};
         for (int i = 0; i < v.size(); ++i)
             q.bindValue(i, v[i]);
         db::Connection::run(q);

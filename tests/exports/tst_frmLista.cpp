@@ -1,7 +1,7 @@
 #include "Database.h"
 #include "JOL2000_Main.h"
-#include "ListaFixture.h"
 #include "Lista.h"
+#include "ListaFixture.h"
 #include "ModelloSchede.h"
 #include "ScriptedDialogs.h"
 #include "TestProgram.h"
@@ -26,7 +26,8 @@
 
 using namespace JOL2000_Main;
 
-namespace {
+namespace
+{
 
 QString righe(frmLista *l)
 {
@@ -46,8 +47,8 @@ QString contatori(frmLista *l)
 
 QString contatori(int a, int b, int c)
 {
-    return lista::testoContatore(a) + QLatin1Char('|') + lista::testoContatore(b) + QLatin1Char('|') +
-           lista::testoContatore(c);
+    return lista::testoContatore(a) + QLatin1Char('|') + lista::testoContatore(b) +
+           QLatin1Char('|') + lista::testoContatore(c);
 }
 
 QStringList voci(const QComboBox *c)
@@ -193,7 +194,8 @@ private slots:
         QCOMPARE(l->findChildren<QTabWidget *>().size(), 3);
         QHeaderView *h = l->dgSchedeQ40->horizontalHeader();
         QCOMPARE(h->count(), 35);
-        QCOMPARE(l->adcSchedeQ40->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Scheda"));
+        QCOMPARE(l->adcSchedeQ40->headerData(2, Qt::Horizontal).toString(),
+                 QStringLiteral("Scheda"));
         QCOMPARE(l->adcSchedeQ40->testo(0, 0), QStringLiteral("SI"));
         QCOMPARE(l->adcSchedeQ40->testo(1, 0), QStringLiteral("NO"));
         QCOMPARE(l->adcSchedeQ40->testo(3, 3), QStringLiteral("12002601"));
@@ -210,9 +212,9 @@ private slots:
         const QStringList nessuna = {QString(), QString(), QString()};
         QTest::newRow("complete") << QStringList{"complete"} << "Where (tabModQ40.DatiOK = True) "
                                   << contatori(3, 3, 0) << "A.1 A.3 A.4" << nessuna;
-        QTest::newRow("incomplete") << QStringList{"incomplete"}
-                                    << "Where (tabModQ40.DatiOK = False) " << contatori(4, 0, 4)
-                                    << "A.2 A.5 A.6 B.1" << nessuna;
+        QTest::newRow("incomplete")
+            << QStringList{"incomplete"} << "Where (tabModQ40.DatiOK = False) "
+            << contatori(4, 0, 4) << "A.2 A.5 A.6 B.1" << nessuna;
         QTest::newRow("province") << QStringList{QStringLiteral("prov:") + kRM}
                                   << " Where (tabModQ40.[SiglaPrv]='RM') " << contatori(3, 1, 2)
                                   << "A.4 A.5 A.6" << QStringList{kRM, "", ""};
@@ -234,8 +236,8 @@ private slots:
             << QStringList{"", kUsl205, ""};
         QTest::newRow("institute replaces unit")
             << QStringList{QStringLiteral("usl:") + kUsl205, QStringLiteral("ist:") + kIst}
-            << " Where (tabModQ40.CodIstCura = '12002601') " << contatori(3, 1, 2)
-            << "A.4 A.5 A.6" << QStringList{"", "", kIst};
+            << " Where (tabModQ40.CodIstCura = '12002601') " << contatori(3, 1, 2) << "A.4 A.5 A.6"
+            << QStringList{"", "", kIst};
         QTest::newRow("province replaces institute")
             << QStringList{QStringLiteral("ist:") + kIst, QStringLiteral("prov:") + kTO}
             << " Where (tabModQ40.[SiglaPrv]='TO') " << contatori(4, 2, 2) << "A.1 A.2 A.3 B.1"
@@ -244,9 +246,8 @@ private slots:
             << QStringList{"complete", QStringLiteral("ist:") + kIst, "incomplete"}
             << "Where (tabModQ40.DatiOK = False) " << contatori(4, 0, 4) << "A.2 A.5 A.6 B.1"
             << nessuna;
-        QTest::newRow("all clears the place")
-            << QStringList{QStringLiteral("prov:") + kRM, "all"} << "" << contatori(7, 3, 4)
-            << tutte << nessuna;
+        QTest::newRow("all clears the place") << QStringList{QStringLiteral("prov:") + kRM, "all"}
+                                              << "" << contatori(7, 3, 4) << tutte << nessuna;
         QTest::newRow("X clears, status stays")
             << QStringList{"complete", QStringLiteral("usl:") + kUsl205, "x:0"}
             << "Where (tabModQ40.DatiOK = True) " << contatori(3, 3, 0) << "A.1 A.3 A.4" << nessuna;
@@ -352,7 +353,8 @@ private slots:
         QTest::addColumn<QStringList>("passi");
         QTest::addColumn<QString>("ombur"); // "" when refused
         QTest::addColumn<QString>("wek");
-        QTest::newRow("all, no place") << QStringList{} << "Ombur/A.txt" << "wek/A_A.txt";
+        QTest::newRow("all, no place") << QStringList{} << "Ombur/A.txt"
+                                       << "wek/A_A.txt";
         QTest::newRow("all, province")
             << QStringList{QStringLiteral("prov:") + kRM} << "Ombur/A_Prv_RM_1.txt"
             << "wek/A_Prv_RM_1.txt";
@@ -361,10 +363,12 @@ private slots:
             << "wek/A_Asl_205_-1.txt";
         QTest::newRow("complete, institute")
             << QStringList{"complete", QStringLiteral("ist:") + kIst}
-            << "Ombur/A_Ist_12002601_-1.txt" << "wek/A_Ist_12002601_-1.txt";
+            << "Ombur/A_Ist_12002601_-1.txt"
+            << "wek/A_Ist_12002601_-1.txt";
         QTest::newRow("complete, no place") << QStringList{"complete"} << "Ombur/A.txt"
                                             << "wek/A_A.txt";
-        QTest::newRow("incomplete") << QStringList{"incomplete"} << "" << "wek/A_A.txt";
+        QTest::newRow("incomplete") << QStringList{"incomplete"} << ""
+                                    << "wek/A_A.txt";
         QTest::newRow("incomplete, unit")
             << QStringList{"incomplete", QStringLiteral("usl:") + kUsl205} << ""
             << "wek/A_Asl_205_0.txt";

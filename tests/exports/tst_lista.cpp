@@ -1,14 +1,15 @@
 #include "Database.h"
 #include "Files.h"
-#include "ListaFixture.h"
 #include "Lista.h"
+#include "ListaFixture.h"
 #include "ModelloSchede.h"
 #include "TestProgram.h"
 
 #include <QSqlQuery>
 #include <QtTest/QTest>
 
-namespace {
+namespace
+{
 
 QString selezionati(db::Connection &c, const QString &where)
 {
@@ -65,8 +66,7 @@ private slots:
         QTest::newRow("all") << 1 << QString() << QString();
         QTest::newRow("complete") << -1 << QString() << "Where (tabModQ40.DatiOK = True) ";
         QTest::newRow("incomplete") << 0 << QString() << "Where (tabModQ40.DatiOK = False) ";
-        QTest::newRow("all, province")
-            << 1 << rm << " Where (tabModQ40.[SiglaPrv]='RM') ";
+        QTest::newRow("all, province") << 1 << rm << " Where (tabModQ40.[SiglaPrv]='RM') ";
         QTest::newRow("complete, institute")
             << -1 << ist
             << "Where (tabModQ40.DatiOK = True)  AND (tabModQ40.CodIstCura = '12002601') ";
@@ -91,8 +91,8 @@ private slots:
         QTest::newRow("all") << 1 << QString() << "A.1 A.2 A.3 A.4 A.5 A.6 B.1"
                              << QList<qint64>{7, 3, 4};
         QTest::newRow("complete") << -1 << QString() << "A.1 A.3 A.4" << QList<qint64>{3, 3, 0};
-        QTest::newRow("incomplete") << 0 << QString() << "A.2 A.5 A.6 B.1"
-                                    << QList<qint64>{4, 0, 4};
+        QTest::newRow("incomplete")
+            << 0 << QString() << "A.2 A.5 A.6 B.1" << QList<qint64>{4, 0, 4};
         QTest::newRow("Roma") << 1 << lista::clausolaProvincia(QStringLiteral("RM"))
                               << "A.4 A.5 A.6" << QList<qint64>{3, 1, 2};
         QTest::newRow("Torino, complete") << -1 << lista::clausolaProvincia(QStringLiteral("TO"))
@@ -101,8 +101,8 @@ private slots:
                                               << "A.2 B.1" << QList<qint64>{2, 0, 2};
         QTest::newRow("institute, all") << 1 << lista::clausolaIstituto(QStringLiteral("01000402"))
                                         << "A.3 B.1" << QList<qint64>{2, 1, 1};
-        QTest::newRow("empty selection") << -1 << lista::clausolaUSL(QStringLiteral("999"))
-                                         << "" << QList<qint64>{0, 0, 0};
+        QTest::newRow("empty selection")
+            << -1 << lista::clausolaUSL(QStringLiteral("999")) << "" << QList<qint64>{0, 0, 0};
     }
     void whereSelectsAndCounts()
     {
@@ -133,15 +133,17 @@ private slots:
         db::Connection c(path);
         QCOMPARE(lista::clausolaProvincia(QStringLiteral("R'")),
                  QStringLiteral("(tabModQ40.[SiglaPrv]='R''') "));
-        QCOMPARE(selezionati(c, lista::listaWhere(1, lista::clausolaProvincia(QStringLiteral("R'")))),
-                 QStringLiteral("C.1"));
+        QCOMPARE(
+            selezionati(c, lista::listaWhere(1, lista::clausolaProvincia(QStringLiteral("R'")))),
+            QStringLiteral("C.1"));
         QCOMPARE(selezionati(c, lista::listaWhere(-1, lista::clausolaUSL(QStringLiteral("2'5")))),
                  QStringLiteral("C.1"));
         const QString attacco = QStringLiteral("x') OR (1=1");
         for (const QString &w : {lista::clausolaProvincia(attacco), lista::clausolaUSL(attacco),
                                  lista::clausolaIstituto(attacco)}) {
             QCOMPARE(selezionati(c, lista::listaWhere(1, w)), QString());
-            c.setQuerySql(QStringLiteral("qrySchedeQ40"), lista::sqlSchede(lista::listaWhere(1, w)));
+            c.setQuerySql(QStringLiteral("qrySchedeQ40"),
+                          lista::sqlSchede(lista::listaWhere(1, w)));
             QCOMPARE(conta(c)[0], 0);
         }
         const QString drop = QStringLiteral("'); DROP TABLE tabModQ40; --");
@@ -154,9 +156,10 @@ private slots:
     {
         db::Connection c(path);
         c.setQuerySql(QStringLiteral("qrySchedeQ40"), lista::sqlChiusura());
-        QCOMPARE(c.querySql(QStringLiteral("qrySchedeQ40")),
-                 QStringLiteral("SELECT tabModQ40.* From tabModQ40 Where (((tabModQ40.DatiOK) = True)) "
-                                "ORDER BY tabModQ40.NomeFile, tabModQ40.NumScheda"));
+        QCOMPARE(
+            c.querySql(QStringLiteral("qrySchedeQ40")),
+            QStringLiteral("SELECT tabModQ40.* From tabModQ40 Where (((tabModQ40.DatiOK) = True)) "
+                           "ORDER BY tabModQ40.NomeFile, tabModQ40.NumScheda"));
         QCOMPARE(conta(c), (QList<qint64>{3, 3, 0}));
     }
 
@@ -205,15 +208,29 @@ private slots:
         QTest::addColumn<int>("tipo");
         QTest::addColumn<QString>("ombur");
         QTest::addColumn<QString>("wek");
-        QTest::newRow("province, all") << "RM" << "" << "" << 1 << "A_Prv_RM_1.txt" << "A_Prv_RM_1.txt";
-        QTest::newRow("unit, complete") << "" << "101" << "" << -1 << "A_Asl_101_-1.txt"
+        QTest::newRow("province, all") << "RM"
+                                       << ""
+                                       << "" << 1 << "A_Prv_RM_1.txt"
+                                       << "A_Prv_RM_1.txt";
+        QTest::newRow("unit, complete") << ""
+                                        << "101"
+                                        << "" << -1 << "A_Asl_101_-1.txt"
                                         << "A_Asl_101_-1.txt";
-        QTest::newRow("institute as a number") << "" << "" << "1000401" << 0
-                                               << "A_Ist_01000401_0.txt" << "A_Ist_01000401_0.txt";
-        QTest::newRow("province first") << "TO" << "205" << "01000401" << 1 << "A_Prv_TO_1.txt"
+        QTest::newRow("institute as a number") << ""
+                                               << ""
+                                               << "1000401" << 0 << "A_Ist_01000401_0.txt"
+                                               << "A_Ist_01000401_0.txt";
+        QTest::newRow("province first") << "TO"
+                                        << "205"
+                                        << "01000401" << 1 << "A_Prv_TO_1.txt"
                                         << "A_Prv_TO_1.txt";
-        QTest::newRow("no place") << "" << "" << "" << -1 << "A.txt" << "A_A.txt";
-        QTest::newRow("separator in a code") << "" << "../x" << "" << 1 << "A_Asl_.._x_1.txt"
+        QTest::newRow("no place") << ""
+                                  << ""
+                                  << "" << -1 << "A.txt"
+                                  << "A_A.txt";
+        QTest::newRow("separator in a code") << ""
+                                             << "../x"
+                                             << "" << 1 << "A_Asl_.._x_1.txt"
                                              << "A_Asl_.._x_1.txt";
     }
     void outputNames()
@@ -225,7 +242,8 @@ private slots:
         QFETCH(QString, ombur);
         QFETCH(QString, wek);
         const QString s = lista::suffissoUscita(sigla, usl, ist, tipo);
-        QCOMPARE(lista::fileOmbur(QStringLiteral("A"), s), prog->file(QStringLiteral("Ombur/")) + ombur);
+        QCOMPARE(lista::fileOmbur(QStringLiteral("A"), s),
+                 prog->file(QStringLiteral("Ombur/")) + ombur);
         QCOMPARE(lista::fileWek(QStringLiteral("A"), s), prog->file(QStringLiteral("wek/")) + wek);
     }
 
