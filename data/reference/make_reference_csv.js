@@ -335,12 +335,13 @@ for (const r of snap) {
 }
 // A code of 2010-2016 that later changed keeps the name it had (the list of 2011-2013 says it, when
 // it is only the spelling that differs the ISTAT spelling is kept).
+const renamedOld = [];
 for (const o of oldCodes) {
   const s = snapByCod.get(o.cod);
   let nome = o.nome;
   if (s) {
     if (s.CodFisco !== o.belfiore) fail(`${o.cod}: cadastral code ${s.CodFisco} in the 2011-2013 list, ${o.belfiore} by ISTAT`);
-    if (nameKey(s.Comune) !== nameKey(o.nome)) nome = s.Comune;
+    if (nameKey(s.Comune) !== nameKey(o.nome)) { nome = s.Comune; renamedOld.push(`${o.cod} ${s.Comune} (later ${o.nome})`); }
   }
   addCode({ cod: o.cod, nome, belfiore: o.belfiore }, 'ISTAT, 110 provinces');
 }
@@ -600,7 +601,10 @@ console.log(`units: ${uslFrom2020} from the Ministry 2020 list, ${hl7Added.lengt
 console.log(`units used by institutes: ${uslUsed.size}, of which from the HL7 list: ${[...uslUsed].filter((k) => usl.get(k).from === 'hl7').length}`);
 console.log(`institutes: ${istituti.length} (sub-code rows without a facility: ${noParent.length ? noParent.join(' ') : 'none'}; plain 6-digit rows skipped: ${plain}; names cut at ${NAME_MAX}: ${cut})`);
 console.log(`ANPR municipalities valid between ${SPAN_FROM} and ${SPAN_TO}: ${anprSpan.length}`);
-console.log(`ISTAT codes of the span: ${codes.size} (${oldCodes.length} codes of 2010-2016 that later changed; ${snapOnly.length} only in the 2011-2013 list, which agrees with ISTAT on ${snapAgree} municipalities)`);
+const byHow = new Map();
+for (const c of codes.values()) byHow.set(c.how, (byHow.get(c.how) || 0) + 1);
+console.log(`ISTAT codes of the span: ${codes.size} (${[...byHow].map(([h, n]) => `${h}: ${n}`).join(', ')}); the 2011-2013 list agrees with ISTAT on ${snapAgree} municipalities`);
+console.log(`codes of 2010-2016 named as in the 2011-2013 list: ${renamedOld.join(', ') || 'none'}`);
 console.log(`municipalities of the span without an ISTAT code in the sources, left out: ${noCode.map((a) => `${a.code} ${a.name} (${a.from} to ${a.to})`).join(', ') || 'none'}`);
 console.log(`provinces of the span that ceased: ${provList.filter((p) => !province.has(p.prov)).map((p) => `${p.prov} ${p.sigla} ${p.nome}`).join(', ')}`);
 for (const [name, n] of Object.entries(written)) console.log(`${name}: ${n} rows`);
