@@ -124,9 +124,11 @@ function column(table, prefix, file) {
 
 // ---------------------------------------------------------------- writing
 
+// null is a value the row does not have: written \N, unquoted, which the build stores as NULL.
 function csvCell(v) {
-  const s = v === null || v === undefined ? '' : String(v);
-  return /[",\r\n]/.test(s) ? '"' + s.replace(/"/g, '""') + '"' : s;
+  if (v === null) return '\\N';
+  const s = v === undefined ? '' : String(v);
+  return /[",\r\n]/.test(s) || s === '\\N' ? '"' + s.replace(/"/g, '""') + '"' : s;
 }
 const written = {};
 function writeCsv(name, columns, rows) {
@@ -562,15 +564,17 @@ for (const r of interne) {
   });
 }
 // 99999999 is the form's code for an institute not given. The import and the record form accept
-// an institute code only when it is a row of Istituti, so the missing code is a row of its own: with
-// no region, unit, province or municipality, it joins no health unit (the form shows "Sconosciuta")
-// and no province, and a record that carries it is stored with empty CodUSL and SiglaPrv.
+// an institute code only when it is a row of Istituti, so the missing code is a row of its own. It has
+// no region, unit, province or municipality (NULL, not empty text: an empty code would read as the
+// number 0 where codes are compared as numbers), so it joins no health unit (the form shows
+// "Sconosciuta"), no province and no region, and the tables that class a residence by the
+// institute's province or region leave its records out of those classes.
 const NO_INSTITUTE = '99999999';
 if (istituti.some((i) => i['Codice istituto'] === NO_INSTITUTE)) fail(`institute ${NO_INSTITUTE} is in the source`);
 const noInstitute = {
-  'Codice istituto': NO_INSTITUTE, Denominazione: 'Istituto non indicato', 'Codice regione': '', 'Codice provincia': '',
-  'Codice ASL': '', 'Codice comune': '', CodPrvCom: '', 'Denominazione comune': '', 'Indirizzo istituto': '', CAP: '',
-  'Sigla provincia': '',
+  'Codice istituto': NO_INSTITUTE, Denominazione: 'Istituto non indicato', 'Codice regione': null, 'Codice provincia': null,
+  'Codice ASL': null, 'Codice comune': null, CodPrvCom: null, 'Denominazione comune': null, 'Indirizzo istituto': null,
+  CAP: null, 'Sigla provincia': null,
 };
 istituti.sort((a, b) => cmp(a['Codice istituto'], b['Codice istituto']));
 byKey(istituti, 'Codice istituto');

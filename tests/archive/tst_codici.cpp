@@ -203,11 +203,14 @@ private slots:
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("Istituto non indicato"));
         for (int i = 1; i < 5; ++i)
-            QCOMPARE(q.value(i).toString(), QString());
-        // It joins no health unit, so the record form shows the unit as unknown.
-        QCOMPARE(count(ref, QStringLiteral("SELECT count(*) FROM \"Unità Sanitarie Locali\" WHERE "
-                                           "\"Codice Regione\" = '' OR \"Codice ASL\" = ''")),
-                 0);
+            QVERIFY(q.value(i).isNull());
+        // It has no province or region to compare a residence with, not a province 0.
+        makeArchive(prog->file(QStringLiteral("a.Q40")));
+        db::Connection c(prog->file(QStringLiteral("a.Q40")), db::Connection::Archive);
+        q = c.exec(QStringLiteral("SELECT \"Codice provincia\", \"Codice regione\", \"Codice ASL\" "
+                                  "FROM qryIstituti WHERE \"Codice istituto\" = 99999999"));
+        QVERIFY(q.next());
+        QVERIFY(q.value(0).isNull() && q.value(1).isNull() && q.value(2).isNull());
         QCOMPARE(scalar(ref, QStringLiteral("SELECT Cittadinanza FROM Cittadinanze WHERE CodCittadinanza = '888'"))
                      .toString(),
                  QStringLiteral("Non indicata"));

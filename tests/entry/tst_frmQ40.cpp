@@ -677,6 +677,8 @@ private slots:
         QCOMPARE(f->txtCodIstituto->text(), QStringLiteral("99999999"));
         QCOMPARE(f->lbIstituto->text(), QStringLiteral(" Istituto non indicato"));
         QCOMPARE(f->lbUsl->text(), QStringLiteral(" Sconosciuta"));
+        QCOMPARE(f->lbComune->text(), QStringLiteral(" "));
+        QCOMPARE(f->lbCodProv->text(), QString());
         QCOMPARE(f->cbComuneNascita->text(), QStringLiteral("Olbia"));
         QCOMPARE(f->cbComuneResidenza->text(), QStringLiteral("Bazzano"));
         QCOMPARE(f->adcmbCittadinanza->currentText(), QStringLiteral("Non indicata"));
