@@ -241,8 +241,9 @@ stopIfProblems();
 
 // ---------------------------------------------------------------- municipalities of 2010 to 2019
 
-// The archives hold forms of the years 2010 to 2012 and later, so every municipality and province
-// that was valid at any day from SPAN_FROM to SPAN_TO is kept, under each code it had in that span.
+// Archives hold the forms of the survey's years from 2010 on, coded with the lists of their year, so
+// every municipality and province that was valid at any day from SPAN_FROM to SPAN_TO is kept, under
+// each code it had in that span.
 // ANPR's archive (by cadastral code, with the dates a municipality began and ceased) says which
 // municipalities those are; the ISTAT lists and the 2011-2013 list give their ISTAT codes.
 const SPAN_FROM = '2010-01-01';
@@ -383,7 +384,7 @@ for (const c of codes.values()) {
   const sigla = [...letters][0];
   const nome = snapProvNames.get(sigla);
   if (!nome) fail(`province ${c.prov} ${sigla}: no name`);
-  let reg = regioneByName.get(nameKey(provRegioneIstat.get(c.prov) || ''));
+  const reg = regioneByName.get(nameKey(provRegioneIstat.get(c.prov) || ''));
   if (!reg) fail(`province ${c.prov} ${sigla}: no region`);
   allProvince.set(c.prov, { prov: c.prov, nome, sigla, regioneIstat: provRegioneIstat.get(c.prov) });
   provRegione.set(c.prov, reg);
