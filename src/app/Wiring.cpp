@@ -1,6 +1,8 @@
 #include "Wiring.h"
 
 #include "WindowHooks.h"
+#include "frmLista.h"
+#include "frmOmburExp.h"
 #include "frmQ40.h"
 
 void wireWindows()
@@ -11,4 +13,6 @@ void wireWindows()
         f->Chiamante = QStringLiteral("1");
         f->Show();
     };
+    hooks::showLista = [] { frmLista::instance()->Show(); };
+    hooks::showOmburExp = [] { frmOmburExp::Show(); };
 }
