@@ -239,6 +239,7 @@ private:
     void txtComplicazioni_LostFocus();
     void opzione_Click(const QString &Gruppo, int Index);
     void txtRegRicovero_Change();
+    void altroTipoInt(bool altro);
     QList<QWidget *> catenaTab() const;
     QList<QWidget *> catenaPulsanti() const;
     bool fermataTab(QWidget *w) const;

@@ -271,6 +271,8 @@ bool frmQ40::Form_KeyPress(QWidget *ctl, int &KeyAscii)
             } else if (c.Nome == QLatin1String("Complicazioni") && ch == QLatin1String("4")) {
                 ui::msgBox(QStringLiteral("La Donna Risulta Deceduta"), ui::Buttons::Ok,
                            ui::Icon::Exclamation);
+            } else if (c.Nome == QLatin1String("TipoInt")) {
+                altroTipoInt(ch == QLatin1String("5"));
             }
         } else if (ch == c.DatoMancante) {
             if (c.Controllo == QLatin1String("txtMalformazioniFetali")) {
@@ -282,6 +284,8 @@ bool frmQ40::Form_KeyPress(QWidget *ctl, int &KeyAscii)
             opClear(QStringLiteral("op") + c.Nome, 0, false);
             if (c.Nome == QLatin1String("CondProf"))
                 abilitaLavoro(true);
+            else if (c.Nome == QLatin1String("TipoInt"))
+                altroTipoInt(false);
         } else if (c.Nome == QLatin1String("Assenso")) {
             opClear(QStringLiteral("opAssenso"), 0, false);
         } else {
@@ -391,17 +395,23 @@ void frmQ40::opzione_Click(const QString &Gruppo, int Index)
         ControllaCB = true;
     }
     if (Gruppo == QLatin1String("opTipoInt")) {
-        if (Index == 5) {
-            txtTipoIntAltro->setEnabled(true);
+        altroTipoInt(Index == 5);
+        if (Index == 5)
             txtTipoIntAltro->setFocus(Qt::OtherFocusReason);
-        } else {
-            txtTipoIntAltro->setEnabled(false);
-            txtTipoIntAltro->clear();
+        else
             box->setFocus(Qt::OtherFocusReason);
-        }
         return;
     }
     box->setFocus(Qt::OtherFocusReason);
+}
+
+// "Altro" asks for its description; any other type has none. Typed or clicked, the
+// code does the same to the description box, so the keyboard alone can fill it.
+void frmQ40::altroTipoInt(bool altro)
+{
+    txtTipoIntAltro->setEnabled(altro);
+    if (!altro)
+        txtTipoIntAltro->clear();
 }
 
 void frmQ40::txtRegRicovero_Change()

@@ -296,6 +296,27 @@ private slots:
         QCOMPARE(f->opUrgenza.value(2)->isChecked(), true);
     }
 
+    // Typed, the type of intervention opens and closes its description as a click does,
+    // and Tab then reaches the description.
+    void otherTypeTyped()
+    {
+        f->sstDati->setCurrentIndex(1);
+        f->txtTipoInt->setFocus(Qt::OtherFocusReason);
+        batti(QStringLiteral("5"));
+        QVERIFY(f->txtTipoIntAltro->isEnabled());
+        QCOMPARE(fuoco(), f->txtTipoInt);
+        batti(QStringLiteral("\t"));
+        QCOMPARE(fuoco(), f->txtTipoIntAltro);
+        batti(QStringLiteral("isterosuzione\t"));
+        QCOMPARE(fuoco(), f->txtTerAnta);
+        f->txtTipoInt->setFocus(Qt::OtherFocusReason);
+        batti(QStringLiteral("3"));
+        QVERIFY(!f->txtTipoIntAltro->isEnabled());
+        QCOMPARE(f->txtTipoIntAltro->text(), QString());
+        batti(QStringLiteral("\t"));
+        QCOMPARE(fuoco(), f->txtTerAnta);
+    }
+
     void jobCondition()
     {
         auto &dialogs = ui::ScriptedDialogs::install();
