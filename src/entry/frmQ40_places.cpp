@@ -2,12 +2,15 @@
 // and the two place buttons that open the code picker.
 #include "frmQ40.h"
 
+#include "frmListaComuni.h"
+
 #include "Dialogs.h"
 #include "Error.h"
 #include "Vb.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -274,5 +277,49 @@ void frmQ40::apriListaComuni(bool nascita)
 {
     cbComuneNascita->setProperty("Tag", nascita ? QStringLiteral("True") : QStringLiteral("False"));
     cbComuneResidenza->setProperty("Tag", nascita ? QStringLiteral("False") : QStringLiteral("True"));
-    // The code picker comes with its own window.
+    QLineEdit *P = nascita ? txtCodPrvNasc : txtCodPrvRes;
+    QLineEdit *C = nascita ? txtCodComNasc : txtCodComRes;
+    const QString p = P->text();
+    const QString c = C->text();
+
+    // The birth picker belongs to the form; the residence picker to no window.
+    auto *lista = new frmListaComuni(nascita ? this : nullptr);
+    lista->move(frameGeometry().topLeft() + QPoint(190 / 15, 2970 / 15));
+    if (c.isEmpty()) {
+        lista->setCategoria(0);
+        QCoreApplication::processEvents();
+    } else if (p == QLatin1String("000")) {
+        lista->lbCodSel->setText(p + QStringLiteral(" - ") + c);
+        QCoreApplication::processEvents();
+        lista->setCategoria(2);
+        QCoreApplication::processEvents();
+        lista->setBoundText(lista->dlProvince, QStringLiteral("000") + c);
+        QCoreApplication::processEvents();
+        lista->dlProvince_Click();
+    } else if (c == QLatin1String("888")) {
+        const double n = vb::Val(p);
+        lista->setCategoria(n < 200 && (!nascita || n != 0) ? 1 : 2);
+        QCoreApplication::processEvents();
+        lista->setBoundText(lista->dlProvince, p + QStringLiteral("888"));
+        QCoreApplication::processEvents();
+        lista->lbCodSel->setText(p + QStringLiteral(" - 888"));
+        QCoreApplication::processEvents();
+    } else {
+        lista->setCategoria(0);
+        QCoreApplication::processEvents();
+        lista->setBoundText(lista->dlProvince, p + QStringLiteral("888"));
+        QCoreApplication::processEvents();
+        lista->dlProvince_Click();
+        lista->setBoundText(lista->dlComuni, p + c);
+        QCoreApplication::processEvents();
+        if (nascita)
+            lista->dlComuni_Click();
+        else
+            lista->lbCodSel->setText(p + QStringLiteral(" - ") + c);
+        QCoreApplication::processEvents();
+    }
+    lista->exec();
+    delete lista;
+    C->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
 }
