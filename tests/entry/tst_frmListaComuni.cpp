@@ -107,7 +107,8 @@ class tst_frmListaComuni : public QObject
         frmQ40 *f = frmQ40::loaded();
         if (f) {
             f->activateWindow();
-            QTest::qWaitForWindowActive(f);
+            if (!QTest::qWaitForWindowActive(f))
+                qWarning("record form not active");
             f->TimerQ40->stop();
         }
         return f;
