@@ -3,6 +3,7 @@
 #include "WindowHooks.h"
 #include "frmOmburExp.h"
 #include "frmQ40.h"
+#include "frmSomma.h"
 
 void wireWindows()
 {
@@ -13,4 +14,5 @@ void wireWindows()
         f->Show();
     };
     hooks::showOmburExp = [] { frmOmburExp::Show(); };
+    hooks::showSomma = [] { frmSomma::Show(); };
 }
