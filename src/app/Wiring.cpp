@@ -1,6 +1,7 @@
 #include "Wiring.h"
 
 #include "WindowHooks.h"
+#include "frmLista.h"
 #include "frmOmburExp.h"
 #include "frmQ40.h"
 #include "frmSomma.h"
@@ -13,6 +14,7 @@ void wireWindows()
         f->Chiamante = QStringLiteral("1");
         f->Show();
     };
+    hooks::showLista = [] { frmLista::instance()->Show(); };
     hooks::showOmburExp = [] { frmOmburExp::Show(); };
     hooks::showSomma = [] { frmSomma::Show(); };
 }
