@@ -260,6 +260,11 @@ int Somma::esegui(const QStringList &sorgenti, const QString &risultato, qint16 
             throw;
         }
     }
+    // A temporary file is the owner's alone; an archive is read and written like the others.
+    tmp.setPermissions(QFileInfo::exists(risultato)
+                           ? QFile::permissions(risultato)
+                           : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                 QFileDevice::ReadOther);
     sincronizza(tmp.fileName());
     if (!sovrascrivi && QFileInfo::exists(risultato))
         throw RuntimeError(QStringLiteral("Il file esiste già: %1").arg(risultato));

@@ -192,6 +192,7 @@ void tst_Somma::somma()
     QCOMPARE(righe(out), (QStringList{"A/000001/1", "A/000002/2", "B/000001/3"}));
     QCOMPARE(archivio::readAnnoRil(out), QStringLiteral("2010"));
     QCOMPARE(db::archiveVersion(out), QStringLiteral("JOL-2010.01"));
+    QVERIFY(QFile::permissions(out) & QFileDevice::ReadOther);
     QCOMPARE(f->cbElencoSomma->text(), QStringLiteral("ARCHIVI DA SOMMARE"));
     QCOMPARE(f->lbFileSomma->currentRow(), 1);
     QCOMPARE(mainState(), prima);
