@@ -4,6 +4,7 @@
 #include "frmLista.h"
 #include "frmOmburExp.h"
 #include "frmQ40.h"
+#include "frmSomma.h"
 
 void wireWindows()
 {
@@ -15,4 +16,5 @@ void wireWindows()
     };
     hooks::showLista = [] { frmLista::instance()->Show(); };
     hooks::showOmburExp = [] { frmOmburExp::Show(); };
+    hooks::showSomma = [] { frmSomma::Show(); };
 }
