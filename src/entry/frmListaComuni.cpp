@@ -152,12 +152,12 @@ Qt::ItemFlags ElencoLuoghi::flags(const QModelIndex &index) const
 // ---------------------------------------------------------------- the window
 
 frmListaComuni::frmListaComuni(QWidget *owner)
-    : QDialog(owner, Qt::Dialog | Qt::FramelessWindowHint)
+    // A tool window: no border, no title bar, no place in the taskbar.
+    : QDialog(owner, Qt::Tool | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmListaComuni"));
     setModal(true);
     setFixedSize(9210 / 15, 3825 / 15);
-    setAttribute(Qt::WA_DeleteOnClose, false);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

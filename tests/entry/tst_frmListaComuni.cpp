@@ -158,6 +158,7 @@ private slots:
     {
         frmListaComuni l;
         QVERIFY(l.windowFlags() & Qt::FramelessWindowHint);
+        QCOMPARE(l.windowType(), Qt::Tool);
         QCOMPARE(l.size(), QSize(614, 255));
         QCOMPARE(l.frameLista->title(), QStringLiteral("SCELTA COMUNE DI NASCITA O DI RESIDENZA"));
         QCOMPARE(l.lsCategorie->count(), 3);
