@@ -37,34 +37,38 @@ const QString kOrdine = QStringLiteral("ORDER BY Comuni_Residenza.Comune COLLATE
 QString provinceComuni()
 {
     return kSelect +
-           QStringLiteral("WHERE Comuni_Residenza.CodComune <> '000888' AND "
-                          "(Val(substr(CodComune, 1, 3)) < 200 OR Val(substr(CodComune, 1, 3)) = 888) AND "
-                          "substr(CodComune, -3) = '888' ") +
+           QStringLiteral(
+               "WHERE Comuni_Residenza.CodComune <> '000888' AND "
+               "(Val(substr(CodComune, 1, 3)) < 200 OR Val(substr(CodComune, 1, 3)) = 888) AND "
+               "substr(CodComune, -3) = '888' ") +
            kOrdine;
 }
 
 QString tuttiComuni()
 {
     return kSelect +
-           QStringLiteral("WHERE substr(CodComune, -3) <> '888' AND "
-                          "(Val(substr(CodComune, 1, 3)) <> 0 OR Val(substr(CodComune, 1, 3)) = 888) ") +
+           QStringLiteral(
+               "WHERE substr(CodComune, -3) <> '888' AND "
+               "(Val(substr(CodComune, 1, 3)) <> 0 OR Val(substr(CodComune, 1, 3)) = 888) ") +
            kOrdine;
 }
 
 QString province()
 {
     return kSelect +
-           QStringLiteral("WHERE Comuni_Residenza.CodComune <> '000888' AND "
-                          "substr(CodComune, -3) = '888' AND "
-                          "(Val(substr(CodComune, 1, 3)) < 200 OR Val(substr(CodComune, 1, 3)) = 888) ") +
+           QStringLiteral(
+               "WHERE Comuni_Residenza.CodComune <> '000888' AND "
+               "substr(CodComune, -3) = '888' AND "
+               "(Val(substr(CodComune, 1, 3)) < 200 OR Val(substr(CodComune, 1, 3)) = 888) ") +
            kOrdine;
 }
 
 QString nazioni()
 {
     return kSelect +
-           QStringLiteral("WHERE substr(CodComune, 1, 3) = '000' AND "
-                          "(Val(substr(CodComune, -3)) > 199 OR Val(substr(CodComune, -3)) = 888) ") +
+           QStringLiteral(
+               "WHERE substr(CodComune, 1, 3) = '000' AND "
+               "(Val(substr(CodComune, -3)) > 199 OR Val(substr(CodComune, -3)) = 888) ") +
            kOrdine;
 }
 
@@ -286,9 +290,8 @@ void frmListaComuni::aggiorna(OrigineDati &origine, QListView *list)
     std::vector<std::pair<QString, QString>> righe;
     try {
         TestoSQL = origine.RecordSource;
-        auto conn = std::make_shared<db::Connection>(vb::pathFromConn(ConnCodici),
-                                                     db::Connection::Plain,
-                                                     db::Connection::ReadOnly);
+        auto conn = std::make_shared<db::Connection>(
+            vb::pathFromConn(ConnCodici), db::Connection::Plain, db::Connection::ReadOnly);
         Recordset rs;
         rs.Open(conn, TestoSQL, origine.Parametri);
         righe.reserve(size_t(qMax(0, rs.RecordCount())));

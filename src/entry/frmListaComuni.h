@@ -38,8 +38,7 @@ private:
 };
 
 // One hidden data control of the picker: a record source over the reference database.
-struct OrigineDati
-{
+struct OrigineDati {
     QString RecordSource;
     QVariantList Parametri; // values bound into the record source, in order
 };

@@ -3,6 +3,7 @@
 #include "frmQ40.h"
 
 #include "Dialogs.h"
+#include "Error.h"
 #include "Vb.h"
 
 #include <QApplication>
@@ -28,35 +29,23 @@ const QHash<QString, int> &indiciTab()
 {
     static const QHash<QString, int> h = [] {
         QHash<QString, int> m;
-        const char *const dati[] = {"txtCodIstituto",
-                                    "txtGNasc",
-                                    "txtMNasc",
-                                    "txtANasc",
-                                    "txtCodPrvNasc",
-                                    "txtCodComNasc",
-                                    "txtCodPrvRes",
-                                    "txtCodComRes",
-                                    "adcmbCittadinanza",
-                                    "txtCodCittadinanza",
-                                    "txtStatCiv",
-                                    "txtTitStudio",
-                                    "txtCondProf",
-                                    "txtPosProf",
-                                    "txtRamoAtt",
-                                    "txtNatiVivi",
-                                    "txtNatiMorti",
-                                    "txtAborSpont",
-                                    "txtNJOL",
-                                    "txtEtaGest",
-                                    "txtSettAmenorrea",
-                                    "txtMalformazioniFetali"};
+        const char *const dati[] = {"txtCodIstituto",    "txtGNasc",
+                                    "txtMNasc",          "txtANasc",
+                                    "txtCodPrvNasc",     "txtCodComNasc",
+                                    "txtCodPrvRes",      "txtCodComRes",
+                                    "adcmbCittadinanza", "txtCodCittadinanza",
+                                    "txtStatCiv",        "txtTitStudio",
+                                    "txtCondProf",       "txtPosProf",
+                                    "txtRamoAtt",        "txtNatiVivi",
+                                    "txtNatiMorti",      "txtAborSpont",
+                                    "txtNJOL",           "txtEtaGest",
+                                    "txtSettAmenorrea",  "txtMalformazioniFetali"};
         for (int i = 0; i < int(std::size(dati)); ++i)
             m.insert(QLatin1String(dati[i]), i);
-        const char *const dati1[] = {"txtGInt",       "txtMInt",          "txtAInt",
-                                     "txtGCert",      "txtMCert",         "txtACert",
-                                     "txtCertificazione", "txtUrgenza",   "txtAssenso",
-                                     "txtLuogo",      "txtTipoInt",       "txtTerAnta",
-                                     "txtRegRicovero", "txtComplicazioni", "sstDati"};
+        const char *const dati1[] = {
+            "txtGInt",    "txtMInt",           "txtAInt",        "txtGCert",         "txtMCert",
+            "txtACert",   "txtCertificazione", "txtUrgenza",     "txtAssenso",       "txtLuogo",
+            "txtTipoInt", "txtTerAnta",        "txtRegRicovero", "txtComplicazioni", "sstDati"};
         for (int i = 0; i < int(std::size(dati1)); ++i)
             m.insert(QLatin1String(dati1[i]), 24 + i);
         m.insert(QStringLiteral("txtTipoIntAltro"), 102);
@@ -80,11 +69,25 @@ const QHash<QString, int> &indiciTab()
 bool haControlloUscita(const QString &n)
 {
     static const QStringList nomi = {
-        "txtCodIstituto", "txtGNasc",   "txtMNasc",   "txtANasc",    "txtCodCittadinanza",
+        "txtCodIstituto", "txtGNasc",     "txtMNasc",     "txtANasc", "txtCodCittadinanza",
         "txtNatiVivi",    "txtNatiMorti", "txtAborSpont", "txtNJOL",  "txtSettAmenorrea",
-        "txtGInt",        "txtMInt",    "txtAInt",    "txtGCert",    "txtMCert",
+        "txtGInt",        "txtMInt",      "txtAInt",      "txtGCert", "txtMCert",
         "txtACert",       "txtDurataDeg"};
     return nomi.contains(n);
+}
+
+// A run-time failure in a key or leave handler is shown and the event goes on:
+// nothing may escape into the toolkit's event delivery.
+template <typename F> bool riportaErrori(F &&f)
+{
+    try {
+        return f();
+    } catch (const RuntimeError &e) {
+        ui::msgBox(e.description());
+    } catch (const std::exception &e) {
+        ui::msgBox(QString::fromLocal8Bit(e.what()));
+    }
+    return false;
 }
 
 QString testoCodice(int KeyAscii)
@@ -197,9 +200,11 @@ bool frmQ40::filtraEvento(QObject *watched, QEvent *e)
             KeyAscii = k->text().at(0).unicode();
         if (KeyAscii == 0)
             return false; // arrows, Delete, function keys: no character
-        if (Form_KeyPress(ctl, KeyAscii))
-            return true;
-        return tastoControllo(ctl, KeyAscii);
+        // Typing in a box the toolkit put the focus in makes it the box being worked in.
+        if (!m_fuocoFittizio)
+            m_entrato = ctl;
+        return riportaErrori(
+            [&] { return Form_KeyPress(ctl, KeyAscii) || tastoControllo(ctl, KeyAscii); });
     }
     case QEvent::FocusIn: {
         QWidget *ctl = controlloDi(watched);
@@ -233,7 +238,10 @@ bool frmQ40::filtraEvento(QObject *watched, QEvent *e)
         if (m_inUscita)
             return false;
         m_inUscita = true;
-        campoUscito(ctl->objectName());
+        riportaErrori([&] {
+            campoUscito(ctl->objectName());
+            return false;
+        });
         m_inUscita = false;
         return false;
     }
@@ -440,50 +448,31 @@ void frmQ40::txtRegRicovero_Change()
 // their own code boxes. The command buttons lead back into the ring.
 QList<QWidget *> frmQ40::catenaTab() const
 {
-    return {txtCodIstituto,
-            txtGNasc,
-            txtMNasc,
-            txtANasc,
-            txtCodPrvNasc,
-            txtCodComNasc,
-            txtCodPrvRes,
-            txtCodComRes,
-            adcmbCittadinanza,
-            txtCodCittadinanza,
-            txtStatCiv,
-            txtTitStudio,
-            txtCondProf,
-            txtPosProf,
-            txtRamoAtt,
-            txtNatiVivi,
-            txtNatiMorti,
-            txtAborSpont,
-            txtNJOL,
-            txtEtaGest,
-            txtSettAmenorrea,
-            txtMalformazioniFetali,
-            txtGInt,
-            txtMInt,
-            txtAInt,
-            txtGCert,
-            txtMCert,
-            txtACert,
-            txtCertificazione,
-            txtUrgenza,
-            txtAssenso,
-            txtLuogo,
-            txtTipoInt,
-            txtTipoIntAltro,
-            txtTerAnta,
-            txtRegRicovero,
-            txtDurataDeg,
-            txtComplicazioni};
+    return {txtCodIstituto,    txtGNasc,
+            txtMNasc,          txtANasc,
+            txtCodPrvNasc,     txtCodComNasc,
+            txtCodPrvRes,      txtCodComRes,
+            adcmbCittadinanza, txtCodCittadinanza,
+            txtStatCiv,        txtTitStudio,
+            txtCondProf,       txtPosProf,
+            txtRamoAtt,        txtNatiVivi,
+            txtNatiMorti,      txtAborSpont,
+            txtNJOL,           txtEtaGest,
+            txtSettAmenorrea,  txtMalformazioniFetali,
+            txtGInt,           txtMInt,
+            txtAInt,           txtGCert,
+            txtMCert,          txtACert,
+            txtCertificazione, txtUrgenza,
+            txtAssenso,        txtLuogo,
+            txtTipoInt,        txtTipoIntAltro,
+            txtTerAnta,        txtRegRicovero,
+            txtDurataDeg,      txtComplicazioni};
 }
 
 QList<QWidget *> frmQ40::catenaPulsanti() const
 {
-    return {cbModUSL, cbNuovo,      cbCancella, cbEsci, cbFirst, cbPrev,
-            cbTutte,  cbComplete,   cbIncomplete, cbNScheda, cbNext, cbLast};
+    return {cbModUSL, cbNuovo,    cbCancella,   cbEsci,    cbFirst, cbPrev,
+            cbTutte,  cbComplete, cbIncomplete, cbNScheda, cbNext,  cbLast};
 }
 
 // Can take the focus by Tab: enabled, and shown once its data tab is shown.

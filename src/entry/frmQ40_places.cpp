@@ -10,8 +10,8 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QLabel>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -239,8 +239,8 @@ bool frmQ40::tastoComboCittadinanza(int KeyAscii)
 {
     if (KeyAscii != 13)
         return false;
-    const int i = adcmbCittadinanza->findText(adcmbCittadinanza->currentText(),
-                                              Qt::MatchFixedString);
+    const int i =
+        adcmbCittadinanza->findText(adcmbCittadinanza->currentText(), Qt::MatchFixedString);
     if (i < 0) {
         rosso(txtCodCittadinanza);
         return true;
@@ -276,7 +276,8 @@ void frmQ40::cbComuneResidenza_Click()
 void frmQ40::apriListaComuni(bool nascita)
 {
     cbComuneNascita->setProperty("Tag", nascita ? QStringLiteral("True") : QStringLiteral("False"));
-    cbComuneResidenza->setProperty("Tag", nascita ? QStringLiteral("False") : QStringLiteral("True"));
+    cbComuneResidenza->setProperty("Tag",
+                                   nascita ? QStringLiteral("False") : QStringLiteral("True"));
     QLineEdit *P = nascita ? txtCodPrvNasc : txtCodPrvRes;
     QLineEdit *C = nascita ? txtCodComNasc : txtCodComRes;
     const QString p = P->text();

@@ -33,15 +33,22 @@ void riferimenti(const QString &path)
 {
     db::Connection c(path);
     c.exec(QStringLiteral("DELETE FROM Comuni_Residenza"));
-    const char *const luoghi[][2] = {
-        {"001888", "Torino"},           {"001272", "Torino"},
-        {"001086", "Chieri"},           {"001003", "Ala di Stura"},
-        {"001103", "Éxilles"},          {"001000", "Riga che finisce in 000"},
-        {"058888", "Roma"},             {"058091", "Roma"},
-        {"058001", "Affile"},           {"888888", "Non indicato"},
-        {"888001", "Comune non indicato"}, {"000888", "Stato estero non indicato"},
-        {"000203", "Austria"},          {"000201", "Albania"},
-        {"000100", "Italia"},           {"201888", "Provincia oltre 199"}};
+    const char *const luoghi[][2] = {{"001888", "Torino"},
+                                     {"001272", "Torino"},
+                                     {"001086", "Chieri"},
+                                     {"001003", "Ala di Stura"},
+                                     {"001103", "Éxilles"},
+                                     {"001000", "Riga che finisce in 000"},
+                                     {"058888", "Roma"},
+                                     {"058091", "Roma"},
+                                     {"058001", "Affile"},
+                                     {"888888", "Non indicato"},
+                                     {"888001", "Comune non indicato"},
+                                     {"000888", "Stato estero non indicato"},
+                                     {"000203", "Austria"},
+                                     {"000201", "Albania"},
+                                     {"000100", "Italia"},
+                                     {"201888", "Provincia oltre 199"}};
     for (const auto &l : luoghi)
         c.exec(QStringLiteral("INSERT INTO Comuni_Residenza (CodComune, Comune) VALUES (?, ?)"),
                {QString::fromUtf8(l[0]), QString::fromUtf8(l[1])});
@@ -190,14 +197,15 @@ private slots:
         QCOMPARE(l.cbSelezionaComune->text(), QStringLiteral("SELEZIONA COMUNE"));
         QCOMPARE(codici(l.dlProvince), (QStringList{"888888", "058888", "001888"}));
         // Every municipality of a province, by name as an Italian reader sorts them.
-        QCOMPARE(nomi(l.dlComuni), (QStringList{"Affile", "Ala di Stura", "Chieri",
-                                                "Comune non indicato", "Éxilles",
-                                                "Riga che finisce in 000", "Roma", "Torino"}));
+        QCOMPARE(nomi(l.dlComuni),
+                 (QStringList{"Affile", "Ala di Stura", "Chieri", "Comune non indicato", "Éxilles",
+                              "Riga che finisce in 000", "Roma", "Torino"}));
         scegli(l.dlProvince, QStringLiteral("001888"));
         QCOMPARE(l.lbCodSel->text(), QStringLiteral("001 - 888"));
         QStringList della001 = codici(l.dlComuni);
         della001.sort();
-        QCOMPARE(della001, (QStringList{"001003", "001086", "001103", "001272", "001888", "888001"}));
+        QCOMPARE(della001,
+                 (QStringList{"001003", "001086", "001103", "001272", "001888", "888001"}));
         scegli(l.dlComuni, QStringLiteral("001086"));
         QCOMPARE(l.lbCodSel->text(), QStringLiteral("001 - 086"));
 
@@ -324,20 +332,34 @@ private slots:
         QTest::addColumn<QString>("provincia"); // bound code of dlProvince
         QTest::addColumn<QString>("comune");    // bound code of dlComuni
         QTest::addColumn<QString>("label");
-        QTest::newRow("birth, no municipality")
-            << true << "001" << "" << 0 << "" << "" << "Cod Comune";
-        QTest::newRow("birth, province as a whole")
-            << true << "058" << "888" << 1 << "058888" << "" << "058 - 888";
-        QTest::newRow("birth, municipality")
-            << true << "001" << "086" << 0 << "001888" << "001086" << "001 - 086";
-        QTest::newRow("residence, municipality")
-            << false << "058" << "091" << 0 << "058888" << "058091" << "058 - 091";
-        QTest::newRow("birth, country") << true << "000" << "203" << 2 << "000203" << ""
+        QTest::newRow("birth, no municipality") << true << "001"
+                                                << "" << 0 << ""
+                                                << ""
+                                                << "Cod Comune";
+        QTest::newRow("birth, province as a whole") << true << "058"
+                                                    << "888" << 1 << "058888"
+                                                    << ""
+                                                    << "058 - 888";
+        QTest::newRow("birth, municipality") << true << "001"
+                                             << "086" << 0 << "001888"
+                                             << "001086"
+                                             << "001 - 086";
+        QTest::newRow("residence, municipality") << false << "058"
+                                                 << "091" << 0 << "058888"
+                                                 << "058091"
+                                                 << "058 - 091";
+        QTest::newRow("birth, country") << true << "000"
+                                        << "203" << 2 << "000203"
+                                        << ""
                                         << "000 - 203";
-        QTest::newRow("residence, province over 199")
-            << false << "201" << "888" << 2 << "201888" << "" << "201 - 888";
-        QTest::newRow("residence, place not given")
-            << false << "888" << "888" << 2 << "888888" << "" << "888 - 888";
+        QTest::newRow("residence, province over 199") << false << "201"
+                                                      << "888" << 2 << "201888"
+                                                      << ""
+                                                      << "201 - 888";
+        QTest::newRow("residence, place not given") << false << "888"
+                                                    << "888" << 2 << "888888"
+                                                    << ""
+                                                    << "888 - 888";
     }
     void preselection()
     {
@@ -352,13 +374,13 @@ private slots:
         QVERIFY(f);
         (nascita ? f->txtCodPrvNasc : f->txtCodPrvRes)->setText(prov);
         (nascita ? f->txtCodComNasc : f->txtCodComRes)->setText(com);
-        QVERIFY(conLista(nascita ? f->cbComuneNascita : f->cbComuneResidenza,
-                         [&](frmListaComuni *l) {
-                             QCOMPARE(l->lsCategorie->currentRow(), categoria);
-                             QCOMPARE(l->BoundText(l->dlProvince), provincia);
-                             QCOMPARE(l->BoundText(l->dlComuni), comune);
-                             QCOMPARE(l->lbCodSel->text(), label);
-                         }));
+        QVERIFY(
+            conLista(nascita ? f->cbComuneNascita : f->cbComuneResidenza, [&](frmListaComuni *l) {
+                QCOMPARE(l->lsCategorie->currentRow(), categoria);
+                QCOMPARE(l->BoundText(l->dlProvince), provincia);
+                QCOMPARE(l->BoundText(l->dlComuni), comune);
+                QCOMPARE(l->lbCodSel->text(), label);
+            }));
     }
 };
 

@@ -9,11 +9,11 @@
 #include "frmQ40.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -32,19 +32,26 @@ namespace
 void riferimenti(const QString &path)
 {
     execSql(path, QStringLiteral("DELETE FROM Comuni_Residenza"));
-    const char *const luoghi[][2] = {
-        {"001888", "Torino"},          {"001272", "Torino"},      {"001086", "Chieri"},
-        {"058888", "Roma"},            {"058091", "Roma"},        {"058001", "Affile"},
-        {"077001", "Senza provincia"}, {"888888", "Non indicato"}, {"000888", "Stato estero non indicato"},
-        {"000203", "Austria"},         {"000100", "Italia"}};
+    const char *const luoghi[][2] = {{"001888", "Torino"},
+                                     {"001272", "Torino"},
+                                     {"001086", "Chieri"},
+                                     {"058888", "Roma"},
+                                     {"058091", "Roma"},
+                                     {"058001", "Affile"},
+                                     {"077001", "Senza provincia"},
+                                     {"888888", "Non indicato"},
+                                     {"000888", "Stato estero non indicato"},
+                                     {"000203", "Austria"},
+                                     {"000100", "Italia"}};
     for (const auto &l : luoghi)
         execSql(path, QStringLiteral("INSERT INTO Comuni_Residenza (CodComune, Comune) "
                                      "VALUES ('%1', '%2')")
                           .arg(QLatin1String(l[0]), QLatin1String(l[1])));
     execSql(path, QStringLiteral("DELETE FROM Cittadinanze"));
-    const char *const cittadinanze[][2] = {
-        {"003", "Cittadinanza di prova"}, {"100", "Italia"}, {"203", "Austria"},
-        {"888", "Cittadini non riconosciuti"}};
+    const char *const cittadinanze[][2] = {{"003", "Cittadinanza di prova"},
+                                           {"100", "Italia"},
+                                           {"203", "Austria"},
+                                           {"888", "Cittadini non riconosciuti"}};
     for (const auto &c : cittadinanze)
         execSql(path, QStringLiteral("INSERT INTO Cittadinanze (CodCittadinanza, Cittadinanza, "
                                      "CodContinente) VALUES ('%1', '%2', 1)")
@@ -212,37 +219,99 @@ private slots:
 
         const QString mancante =
             QStringLiteral("E' stato messo il valore dato mancante|JOL-2010 - Campo: StatCiv");
-        QTest::newRow("StatCiv 3") << "txtStatCiv" << "" << "3" << "3" << 3 << "" << true;
-        QTest::newRow("StatCiv 3 over 1") << "txtStatCiv" << "1" << "3" << "3" << 3 << "" << true;
-        QTest::newRow("StatCiv 7") << "txtStatCiv" << "2" << "7" << "2" << 2 << "" << false;
-        QTest::newRow("StatCiv 0") << "txtStatCiv" << "" << "0" << "" << 0 << "" << false;
-        QTest::newRow("StatCiv 9") << "txtStatCiv" << "2" << "9" << "9" << 0 << mancante << true;
-        QTest::newRow("StatCiv Enter") << "txtStatCiv" << "2" << "\r" << "2" << 2 << "" << false;
-        QTest::newRow("StatCiv Backspace")
-            << "txtStatCiv" << "2" << "\b" << "2" << 2 << "" << false;
-        QTest::newRow("TitStudio 4") << "txtTitStudio" << "" << "4" << "4" << 4 << "" << true;
-        QTest::newRow("TitStudio 5") << "txtTitStudio" << "" << "5" << "" << 0 << "" << false;
-        QTest::newRow("Luogo 5") << "txtLuogo" << "" << "5" << "5" << 5 << "" << true;
-        QTest::newRow("Malformazioni 9")
-            << "txtMalformazioniFetali" << "" << "9" << "9" << -1 << "" << false;
-        QTest::newRow("Malformazioni 1")
-            << "txtMalformazioniFetali" << "" << "1" << "1" << -1 << "" << true;
-        QTest::newRow("Malformazioni 0")
-            << "txtMalformazioniFetali" << "" << "0" << "" << -1 << "" << false;
-        QTest::newRow("Malformazioni 2")
-            << "txtMalformazioniFetali" << "" << "2" << "" << -1 << "" << false;
-        QTest::newRow("Assenso 0") << "txtAssenso" << "2" << "0" << "0" << 0 << "" << true;
-        QTest::newRow("Assenso 5") << "txtAssenso" << "2" << "5" << "5" << 0 << "" << true;
-        QTest::newRow("Assenso 8") << "txtAssenso" << "" << "8" << "8" << 0 << "" << true;
-        QTest::newRow("Assenso Enter") << "txtAssenso" << "2" << "\r" << "2" << 0 << "" << true;
-        QTest::newRow("Assenso Backspace") << "txtAssenso" << "2" << "\b" << "" << 0 << "" << true;
+        QTest::newRow("StatCiv 3") << "txtStatCiv"
+                                   << ""
+                                   << "3"
+                                   << "3" << 3 << "" << true;
+        QTest::newRow("StatCiv 3 over 1") << "txtStatCiv"
+                                          << "1"
+                                          << "3"
+                                          << "3" << 3 << "" << true;
+        QTest::newRow("StatCiv 7") << "txtStatCiv"
+                                   << "2"
+                                   << "7"
+                                   << "2" << 2 << "" << false;
+        QTest::newRow("StatCiv 0") << "txtStatCiv"
+                                   << ""
+                                   << "0"
+                                   << "" << 0 << "" << false;
+        QTest::newRow("StatCiv 9") << "txtStatCiv"
+                                   << "2"
+                                   << "9"
+                                   << "9" << 0 << mancante << true;
+        QTest::newRow("StatCiv Enter") << "txtStatCiv"
+                                       << "2"
+                                       << "\r"
+                                       << "2" << 2 << "" << false;
+        QTest::newRow("StatCiv Backspace") << "txtStatCiv"
+                                           << "2"
+                                           << "\b"
+                                           << "2" << 2 << "" << false;
+        QTest::newRow("TitStudio 4") << "txtTitStudio"
+                                     << ""
+                                     << "4"
+                                     << "4" << 4 << "" << true;
+        QTest::newRow("TitStudio 5") << "txtTitStudio"
+                                     << ""
+                                     << "5"
+                                     << "" << 0 << "" << false;
+        QTest::newRow("Luogo 5") << "txtLuogo"
+                                 << ""
+                                 << "5"
+                                 << "5" << 5 << "" << true;
+        QTest::newRow("Malformazioni 9") << "txtMalformazioniFetali"
+                                         << ""
+                                         << "9"
+                                         << "9" << -1 << "" << false;
+        QTest::newRow("Malformazioni 1") << "txtMalformazioniFetali"
+                                         << ""
+                                         << "1"
+                                         << "1" << -1 << "" << true;
+        QTest::newRow("Malformazioni 0") << "txtMalformazioniFetali"
+                                         << ""
+                                         << "0"
+                                         << "" << -1 << "" << false;
+        QTest::newRow("Malformazioni 2") << "txtMalformazioniFetali"
+                                         << ""
+                                         << "2"
+                                         << "" << -1 << "" << false;
+        QTest::newRow("Assenso 0") << "txtAssenso"
+                                   << "2"
+                                   << "0"
+                                   << "0" << 0 << "" << true;
+        QTest::newRow("Assenso 5") << "txtAssenso"
+                                   << "2"
+                                   << "5"
+                                   << "5" << 0 << "" << true;
+        QTest::newRow("Assenso 8") << "txtAssenso"
+                                   << ""
+                                   << "8"
+                                   << "8" << 0 << "" << true;
+        QTest::newRow("Assenso Enter") << "txtAssenso"
+                                       << "2"
+                                       << "\r"
+                                       << "2" << 0 << "" << true;
+        QTest::newRow("Assenso Backspace") << "txtAssenso"
+                                           << "2"
+                                           << "\b"
+                                           << "" << 0 << "" << true;
         QTest::newRow("Complicazioni 4")
-            << "txtComplicazioni" << "" << "4"
+            << "txtComplicazioni"
+            << ""
+            << "4"
             << "4" << 4 << "La Donna Risulta Deceduta|JOL-2010" << true;
-        QTest::newRow("NatiVivi 12") << "txtNatiVivi" << "" << "12" << "12" << -1 << "" << true;
-        QTest::newRow("GNasc Enter") << "txtGNasc" << "5" << "\r" << "5" << -1 << "" << true;
-        QTest::newRow("ANasc Backspace") << "txtANasc" << "1980" << "\b" << "198" << -1 << ""
-                                         << true;
+        QTest::newRow("NatiVivi 12") << "txtNatiVivi"
+                                     << ""
+                                     << "12"
+                                     << "12" << -1 << "" << true;
+        QTest::newRow("GNasc Enter") << "txtGNasc"
+                                     << "5"
+                                     << "\r"
+                                     << "5" << -1 << "" << true;
+        QTest::newRow("ANasc Backspace") << "txtANasc"
+                                         << "1980"
+                                         << "\b"
+                                         << "198" << -1 << "" << true;
     }
     void codeBoxes()
     {
@@ -331,9 +400,9 @@ private slots:
         QCOMPARE(f->txtRamoAtt->text(), QStringLiteral("0"));
         QCOMPARE(scelto(f->opPosProf), 0);
         QCOMPARE(scelto(f->opRamoAtt), 0);
-        for (QWidget *w : {static_cast<QWidget *>(f->txtPosProf), static_cast<QWidget *>(f->txtRamoAtt),
-                           static_cast<QWidget *>(f->framePosProf),
-                           static_cast<QWidget *>(f->frameRamoAtt)})
+        for (QWidget *w :
+             {static_cast<QWidget *>(f->txtPosProf), static_cast<QWidget *>(f->txtRamoAtt),
+              static_cast<QWidget *>(f->framePosProf), static_cast<QWidget *>(f->frameRamoAtt)})
             QVERIFY(!w->isEnabled());
         batti(QStringLiteral("1"));
         QVERIFY(f->txtPosProf->isEnabled() && f->frameRamoAtt->isEnabled());
@@ -429,20 +498,44 @@ private slots:
                 QVERIFY2(f->sstDati->currentIndex() == c->STab || c->NumCar == 8,
                          qPrintable(w->objectName()));
         }
-        const QStringList expected = {
-            "txtGNasc",         "txtMNasc",          "txtANasc",
-            "txtCodPrvNasc",    "txtCodComNasc",     "txtCodPrvRes",
-            "txtCodComRes",     "adcmbCittadinanza", "txtCodCittadinanza",
-            "txtStatCiv",       "txtTitStudio",      "txtCondProf",
-            "txtNatiVivi",      "txtNatiMorti",      "txtAborSpont",
-            "txtNJOL",          "txtEtaGest",        "txtSettAmenorrea",
-            "txtMalformazioniFetali", "txtGInt",     "txtMInt",
-            "txtAInt",          "txtGCert",          "txtMCert",
-            "txtACert",         "txtCertificazione", "txtUrgenza",
-            "txtAssenso",       "txtLuogo",          "txtTipoInt",
-            "txtTerAnta",       "txtRegRicovero",    "txtDurataDeg",
-            "txtComplicazioni", "txtGNasc",          "txtMNasc",
-            "txtANasc",         "txtCodPrvNasc"};
+        const QStringList expected = {"txtGNasc",
+                                      "txtMNasc",
+                                      "txtANasc",
+                                      "txtCodPrvNasc",
+                                      "txtCodComNasc",
+                                      "txtCodPrvRes",
+                                      "txtCodComRes",
+                                      "adcmbCittadinanza",
+                                      "txtCodCittadinanza",
+                                      "txtStatCiv",
+                                      "txtTitStudio",
+                                      "txtCondProf",
+                                      "txtNatiVivi",
+                                      "txtNatiMorti",
+                                      "txtAborSpont",
+                                      "txtNJOL",
+                                      "txtEtaGest",
+                                      "txtSettAmenorrea",
+                                      "txtMalformazioniFetali",
+                                      "txtGInt",
+                                      "txtMInt",
+                                      "txtAInt",
+                                      "txtGCert",
+                                      "txtMCert",
+                                      "txtACert",
+                                      "txtCertificazione",
+                                      "txtUrgenza",
+                                      "txtAssenso",
+                                      "txtLuogo",
+                                      "txtTipoInt",
+                                      "txtTerAnta",
+                                      "txtRegRicovero",
+                                      "txtDurataDeg",
+                                      "txtComplicazioni",
+                                      "txtGNasc",
+                                      "txtMNasc",
+                                      "txtANasc",
+                                      "txtCodPrvNasc"};
         QCOMPARE(seen, expected); // the job boxes are off on an empty record
     }
 
@@ -502,16 +595,46 @@ private slots:
         QTest::addColumn<QString>("message"); // "" when found
         QTest::addColumn<QString>("comAfter");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("birth 001") << true << "001" << "272" << "" << "888" << "Torino";
-        QTest::newRow("birth 1") << true << "1" << "" << "" << "888" << "Torino";
-        QTest::newRow("residence 058") << false << "058" << "" << "" << "888" << "Roma";
-        QTest::newRow("birth 077 without its row")
-            << true << "077" << "001" << "Codice provincia di nascita errato" << "001" << "";
-        QTest::newRow("residence 150 unknown")
-            << false << "150" << "" << "Codice provincia di residenza errato" << "" << "";
-        QTest::newRow("birth 888") << true << "888" << "" << "" << "888" << "Non indicato";
-        QTest::newRow("birth 000") << true << "000" << "203" << "" << "" << "";
-        QTest::newRow("residence 000") << false << "000" << "203" << "" << "" << "";
+        QTest::newRow("birth 001") << true << "001"
+                                   << "272"
+                                   << ""
+                                   << "888"
+                                   << "Torino";
+        QTest::newRow("birth 1") << true << "1"
+                                 << ""
+                                 << ""
+                                 << "888"
+                                 << "Torino";
+        QTest::newRow("residence 058") << false << "058"
+                                       << ""
+                                       << ""
+                                       << "888"
+                                       << "Roma";
+        QTest::newRow("birth 077 without its row") << true << "077"
+                                                   << "001"
+                                                   << "Codice provincia di nascita errato"
+                                                   << "001"
+                                                   << "";
+        QTest::newRow("residence 150 unknown") << false << "150"
+                                               << ""
+                                               << "Codice provincia di residenza errato"
+                                               << ""
+                                               << "";
+        QTest::newRow("birth 888") << true << "888"
+                                   << ""
+                                   << ""
+                                   << "888"
+                                   << "Non indicato";
+        QTest::newRow("birth 000") << true << "000"
+                                   << "203"
+                                   << ""
+                                   << ""
+                                   << "";
+        QTest::newRow("residence 000") << false << "000"
+                                       << "203"
+                                       << ""
+                                       << ""
+                                       << "";
     }
     void provinceEnter()
     {
@@ -553,11 +676,16 @@ private slots:
         QTest::addColumn<bool>("nascita");
         QTest::addColumn<QString>("prov");
         QTest::addColumn<QString>("comAfter");
-        QTest::newRow("birth 000") << true << "000" << "203";
-        QTest::newRow("residence 000") << false << "000" << "";
-        QTest::newRow("birth 001") << true << "001" << "888";
-        QTest::newRow("residence 058") << false << "058" << "888";
-        QTest::newRow("birth blank") << true << "" << "203";
+        QTest::newRow("birth 000") << true << "000"
+                                   << "203";
+        QTest::newRow("residence 000") << false << "000"
+                                       << "";
+        QTest::newRow("birth 001") << true << "001"
+                                   << "888";
+        QTest::newRow("residence 058") << false << "058"
+                                       << "888";
+        QTest::newRow("birth blank") << true << ""
+                                     << "203";
     }
     void provinceLeave()
     {
@@ -639,7 +767,8 @@ private slots:
         f->txtCodComNasc->setFocus(Qt::OtherFocusReason);
         dialogs.answer(ui::Answer::Ok);
         batti(QStringLiteral("\t"));
-        QCOMPARE(dialogs.messages(), QStringList{QStringLiteral("Codice comune di nascita errato")});
+        QCOMPARE(dialogs.messages(),
+                 QStringList{QStringLiteral("Codice comune di nascita errato")});
         QCOMPARE(fuoco(), f->txtCodComNasc);
         // Again by the mouse: again once.
         dialogs.answer(ui::Answer::Ok);
@@ -666,6 +795,23 @@ private slots:
         QCOMPARE(dialogs.shown.size(), 2);
     }
 
+    // A reference database that cannot be read: the operator is told, the code is refused,
+    // and the form goes on.
+    void unreadableReference()
+    {
+        auto &dialogs = ui::ScriptedDialogs::install();
+        f->adcProvNasc.rs().Close();
+        f->adcProvNasc.ConnectionString = vb::connString(prog->file(QStringLiteral("manca.dat")));
+        dialogs.answer(ui::Answer::Ok).answer(ui::Answer::Ok);
+        f->txtCodPrvNasc->setFocus(Qt::OtherFocusReason);
+        batti(QStringLiteral("001\r"));
+        QCOMPARE(dialogs.shown.size(), 2);
+        QCOMPARE(dialogs.shown[0].icon, ui::Icon::Critical);
+        QCOMPARE(dialogs.last().text, QStringLiteral("Codice provincia di nascita errato"));
+        QCOMPARE(fuoco(), f->txtCodPrvNasc);
+        QCOMPARE(f->txtCodPrvNasc->text(), QStringLiteral("001"));
+    }
+
     void nationality()
     {
         f->txtCodCittadinanza->setFocus(Qt::OtherFocusReason);
@@ -688,7 +834,8 @@ private slots:
         QCOMPARE(sfondo(f->txtCodCittadinanza), kRosso);
         QVERIFY(f->controlloDi(fuoco()) == f->adcmbCittadinanza);
         // Chosen from the list.
-        f->adcmbCittadinanza->setCurrentIndex(f->adcmbCittadinanza->findText(QStringLiteral("Italia")));
+        f->adcmbCittadinanza->setCurrentIndex(
+            f->adcmbCittadinanza->findText(QStringLiteral("Italia")));
         emit f->adcmbCittadinanza->activated(f->adcmbCittadinanza->currentIndex());
         QCOMPARE(f->txtCodCittadinanza->text(), QStringLiteral("100"));
         QVERIFY(sfondo(f->txtCodCittadinanza) != kRosso);
@@ -761,11 +908,13 @@ private slots:
                 if (x->text() == caps[i])
                     l = x;
             QVERIFY2(l, qPrintable(caps[i]));
-            const QRect text(l->mapTo(g, QPoint(l->width() - l->fontMetrics().horizontalAdvance(caps[i]), 0)),
-                             QSize(l->fontMetrics().horizontalAdvance(caps[i]), l->height()));
+            const QRect text(
+                l->mapTo(g, QPoint(l->width() - l->fontMetrics().horizontalAdvance(caps[i]), 0)),
+                QSize(l->fontMetrics().horizontalAdvance(caps[i]), l->height()));
             const QRect box(boxes[i]->mapTo(g, QPoint()), boxes[i]->size());
             // Beside its box: on its line, just before it.
-            QVERIFY2(text.right() < box.left() && box.left() - text.right() < 12, qPrintable(caps[i]));
+            QVERIFY2(text.right() < box.left() && box.left() - text.right() < 12,
+                     qPrintable(caps[i]));
             QVERIFY2(text.top() < box.bottom() && box.top() < text.bottom(), qPrintable(caps[i]));
             for (const QRect &r : taken)
                 QVERIFY2(!r.adjusted(-3, 0, 3, 0).intersects(text), qPrintable(caps[i]));
