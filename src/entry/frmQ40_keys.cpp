@@ -180,8 +180,13 @@ bool frmQ40::filtraEvento(QObject *watched, QEvent *e)
     case QEvent::KeyPress: {
         // A key reaches the focused control first; one left over travels to its parents,
         // which must not see it a second time.
-        if (watched != QApplication::focusWidget())
+        if (watched != focusWidget())
             return false;
+        // A key typed into the form makes it the active window for the toolkit too, so
+        // that the focus moves the key may cause are seen as such (a window manager may
+        // be slow, or absent, to give the form back its activation after a message box).
+        if (!isActiveWindow())
+            QApplication::setActiveWindow(this);
         QWidget *ctl = controlloDi(watched);
         if (!ctl)
             return false;
@@ -208,7 +213,7 @@ bool frmQ40::filtraEvento(QObject *watched, QEvent *e)
     }
     case QEvent::FocusIn: {
         QWidget *ctl = controlloDi(watched);
-        if (!ctl || watched != QApplication::focusWidget())
+        if (!ctl || watched != focusWidget())
             return false;
         // The toolkit passing the focus along while it hides a page is no visit of a box.
         m_entrato = m_fuocoFittizio ? nullptr : ctl;
@@ -369,7 +374,7 @@ void frmQ40::campoUscito(const QString &Nome)
 void frmQ40::txtComplicazioni_LostFocus()
 {
     FormPronto = false;
-    QWidget *now = controlloDi(QApplication::focusWidget());
+    QWidget *now = controlloDi(focusWidget());
     if (now && TabIndex(now->objectName()) < 24) {
         sstDati->setCurrentIndex(0);
         txtGNasc->setFocus(Qt::OtherFocusReason);
@@ -381,7 +386,7 @@ void frmQ40::txtComplicazioni_LostFocus()
 
 void frmQ40::opzione_Click(const QString &Gruppo, int Index)
 {
-    QWidget *attivo = controlloDi(QApplication::focusWidget());
+    QWidget *attivo = controlloDi(focusWidget());
     if (!isVisible() || !attivo || !attivo->objectName().startsWith(QLatin1String("op")))
         return;
     auto *box = findChild<QLineEdit *>(QStringLiteral("txt") + attivo->objectName().mid(2));
@@ -543,8 +548,10 @@ void frmQ40::spostaTab(QWidget *from, bool avanti)
     // The focus moves first, so that the box just left sees where it went, then the
     // data tab holding the new box is shown.
     to->setFocus(Qt::TabFocusReason);
-    if (QApplication::focusWidget() == to || to->isAncestorOf(QApplication::focusWidget()))
-        mostraSchedaDi(to);
+    // A leave check that refused the box just left kept the focus there.
+    if (focusWidget() != to && !to->isAncestorOf(focusWidget()))
+        return;
+    mostraSchedaDi(to);
     if (auto *t = qobject_cast<QLineEdit *>(to))
         t->selectAll();
 }

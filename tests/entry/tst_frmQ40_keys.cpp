@@ -787,12 +787,28 @@ private slots:
         QCOMPARE(fuoco(), f->txtCodComNasc);
         QCOMPARE(dialogs.shown.size(), 2);
 
+        // Keys reaching the form before it is activated again (a window manager slow, or
+        // absent, to give it back): the key preview still applies, and leaving the box is
+        // still a leave.
+        QWidget altra;
+        altra.show();
+        altra.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&altra));
+        QVERIFY(!f->isActiveWindow());
+        f->txtCodComNasc->selectAll();
+        QTest::keyClick(f->txtCodComNasc, Qt::Key_A);
+        QCOMPARE(f->txtCodComNasc->text(), QStringLiteral("999"));
+        dialogs.answer(ui::Answer::Ok);
+        QTest::keyClick(f->txtCodComNasc, Qt::Key_Tab);
+        QCOMPARE(dialogs.shown.size(), 3);
+        QCOMPARE(fuoco(), f->txtCodComNasc);
+
         // Mended, the box lets the focus go.
         f->txtCodComNasc->setText(QStringLiteral("272"));
         batti(QStringLiteral("\t"));
         QCOMPARE(fuoco(), f->txtCodPrvRes);
         QCOMPARE(f->cbComuneNascita->text(), QStringLiteral("Torino"));
-        QCOMPARE(dialogs.shown.size(), 2);
+        QCOMPARE(dialogs.shown.size(), 3);
     }
 
     // A reference database that cannot be read: the operator is told, the code is refused,
