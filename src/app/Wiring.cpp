@@ -2,6 +2,7 @@
 
 #include "WindowHooks.h"
 #include "frmQ40.h"
+#include "FrmWekPar.h"
 
 void wireWindows()
 {
@@ -11,4 +12,5 @@ void wireWindows()
         f->Chiamante = QStringLiteral("1");
         f->Show();
     };
+    hooks::showWekPar = [] { FrmWekPar::Mostra(); };
 }
