@@ -8,6 +8,7 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace JOL2000_Main;
@@ -567,8 +568,288 @@ void QuestionarioWEK::TabellaComplicanze()
 // ---------------------------------------------------------------------------
 // Special tables
 
-void QuestionarioWEK::TabellaResidenza() {}
-void QuestionarioWEK::TabellaGravidanzePrecedenti() {}
-void QuestionarioWEK::TabellaEtaGestazionale() {}
-void QuestionarioWEK::TabellaUrgenzaAssenso() {}
-void QuestionarioWEK::TabellaAndamentoMensile() {}
+namespace {
+const char *const kResidenzaDa =
+    "FROM (qrySchedeQ40 INNER JOIN qryIstituti ON qrySchedeQ40.CodIstCura = qryIstituti.\"Codice istituto\") "
+    "INNER JOIN qryProvince ON qrySchedeQ40.CPRES = qryProvince.CodProvincia ";
+} // namespace
+
+void QuestionarioWEK::TabellaResidenza()
+{
+    azzera();
+    inizio(30, QStringLiteral("Elaborazione Tabella Residenza"));
+    // CPRES is a number (the province or foreign-state number read from the
+    // place code), so its bounds compare by value; the institute codes join by
+    // their value as well.
+    const QString conta = QStringLiteral("SELECT Count(qrySchedeQ40.NumScheda) AS NumCasi ");
+    const struct
+    {
+        int contatore;
+        QString sql;
+    } query[] = {
+        {1, conta + QStringLiteral("FROM qrySchedeQ40 INNER JOIN qryIstituti "
+                                   "ON qrySchedeQ40.CodIstCura = qryIstituti.\"Codice istituto\" "
+                                   "WHERE qryIstituti.\"Codice provincia\" = qrySchedeQ40.CPRES "
+                                   "AND qrySchedeQ40.CPRES <> 888 AND qrySchedeQ40.CPRES IS NOT NULL")},
+        {3, conta + QLatin1String(kResidenzaDa) +
+                QStringLiteral("WHERE qryIstituti.\"Codice regione\" = qryProvince.CodRegione "
+                               "AND qryIstituti.\"Codice provincia\" <> qrySchedeQ40.CPRES "
+                               "AND qrySchedeQ40.CPRES <> 888 AND qrySchedeQ40.CPRES IS NOT NULL")},
+        {4, conta + QLatin1String(kResidenzaDa) +
+                QStringLiteral("WHERE qryIstituti.\"Codice regione\" <> qryProvince.CodRegione "
+                               "AND qrySchedeQ40.CPRES <> 888 AND qrySchedeQ40.CPRES IS NOT NULL "
+                               "AND qrySchedeQ40.CPRES < 200")},
+        {5, conta + QStringLiteral("FROM qrySchedeQ40 WHERE qrySchedeQ40.CPRES > 199 AND "
+                                   "qrySchedeQ40.CPRES <> 888 AND qrySchedeQ40.CPRES IS NOT NULL")},
+        {6, conta + QStringLiteral("FROM qrySchedeQ40 WHERE qrySchedeQ40.CPRES = 888 OR "
+                                   "qrySchedeQ40.CPRES IS NULL OR qrySchedeQ40.CPRES = 0")},
+    };
+    for (const auto &q : query)
+        Conteggi[q.contatore] = qint32(m_conn->scalar(q.sql).toLongLong());
+    const qint32 tot = somma({1, 3, 4, 5, 6});
+
+    titolo(QStringLiteral(" RESIDENZA"));
+    riga(QStringLiteral(" n. donne che hanno ottenuto JOL in:"));
+    riga(regola(72));
+    riga(QStringLiteral("|provincia di residenza |  altra    |  altra  |        |      |        |"));
+    riga(QStringLiteral("|-----------------------| Provincia | Regione | Estero | N.R. | Totale |"));
+    riga(QStringLiteral("|ASL resid. |ASL diversa|Stessa Reg.|         |        |      |        |"));
+    riga(QStringLiteral("|-----------+-----------+-----------+---------+--------+---------------|"));
+    riga(QStringLiteral("|    ") + cella(0, 4) + QStringLiteral("   |    ") + cella(0, 4) + QStringLiteral("   |    ") +
+         cella(Conteggi[3], 4) + QStringLiteral("   |  ") + cella(Conteggi[4], 4) + QStringLiteral("   |  ") +
+         cella(Conteggi[5], 4) + QStringLiteral("  | ") + cella(Conteggi[6], 4) + QStringLiteral(" |  ") +
+         cella(tot, 5) + QStringLiteral(" |"));
+    riga(regola(72));
+    riga(QStringLiteral("|          ") + cella(Conteggi[1], 5) + QStringLiteral("        |"));
+    riga(QStringLiteral("|-----------------------|"));
+}
+
+void QuestionarioWEK::TabellaGravidanzePrecedenti()
+{
+    inizio(80, QStringLiteral("Elaborazione Tabella Gravidanze Precedenti"));
+    const struct
+    {
+        const char *colonna, *alias, *etichetta;
+    } righe[] = {{"NatiVivi", "Nati_Vivi", "|   NATI VIVI    | "},
+                 {"NatiMorti", "Nati_Morti", "|  NATI MORTI    | "},
+                 {"AbortSpont", "Abort_Spont", "|ABORTI SPONTANEI| "},
+                 {"NumJol", "Num_JOL", "|       JOL      | "}};
+    const QString rule = regola(70);
+    const QString sep = QStringLiteral("|----------------+-------+------+------+------+------+------+--------|");
+    for (int r = 0; r < 4; ++r) {
+        // The class value: the number with two digits for 0 to 3 (an empty text
+        // stays empty), "04" for 4 to 97, "05" for the missing-data code "99",
+        // none otherwise.
+        const QString x = QString::fromLatin1(righe[r].colonna);
+        const QString classe =
+            QStringLiteral("CASE WHEN Val(%1) < 4 THEN iif(%1 = '' OR %1 GLOB '*[^0-9 ]*', %1, "
+                           "printf('%02d', Val(%1))) "
+                           "WHEN Val(%1) > 3 AND Val(%1) < 98 THEN '04' WHEN %1 = '99' THEN '05' END")
+                .arg(x);
+        const auto g = gruppi(QStringLiteral("SELECT %1 AS %2, Count(NumScheda) AS NumCasi FROM qrySchedeQ40 "
+                                             "GROUP BY %1 ORDER BY %1")
+                                  .arg(classe, QString::fromLatin1(righe[r].alias)));
+        azzera();
+        for (const Gruppo &gr : g) {
+            // A value that is no count (letters, a sign, a fraction) is not recorded.
+            const QString v = gr.valore.toString();
+            const bool cifre = !v.isEmpty() && std::all_of(v.begin(), v.end(), [](QChar ch) { return ch.isDigit(); });
+            const int i = cifre ? indice(gr.valore) : 5;
+            Conteggi[i >= 0 && i <= 5 ? i : 5] += gr.casi;
+        }
+        const qint32 tot = somma({0, 1, 2, 3, 4, 5});
+        if (r == 0) {
+            titolo(QStringLiteral(" GRAVIDANZE PRECEDENTI"));
+            riga(rule);
+            riga(QStringLiteral("| n° donne con:  |   0   |   1  |   2  |   3  |  >3  | N.R. | Totale |"));
+            riga(sep);
+        }
+        QString row = QString::fromLatin1(righe[r].etichetta) + cella(Conteggi[0], 5);
+        for (int i = 1; i <= 5; ++i)
+            row += QStringLiteral(" | ") + cella(Conteggi[i], 4);
+        row += QStringLiteral(" |  ") + cella(tot, 5) + QStringLiteral(" |");
+        riga(row);
+        riga(r < 3 ? sep : rule);
+    }
+}
+
+void QuestionarioWEK::TabellaEtaGestazionale()
+{
+    qint32 T[16][16] = {};
+    inizio(90, QStringLiteral("Elaborazione Tabella Età Gestazionale"));
+    const QString sql = QStringLiteral("SELECT Int(%1) AS EtaDonna, SettAmenor, Count(NumScheda) AS NumCasi "
+                                       "FROM qrySchedeQ40 GROUP BY Int(%1), SettAmenor ORDER BY Int(%1), SettAmenor")
+                            .arg(E);
+    QSqlQuery q = m_conn->exec(sql);
+    while (q.next()) {
+        const qint32 n = qint32(q.value(2).toLongLong());
+        // Ages and weeks without a class of their own (age 0 or above 90, no age;
+        // weeks 91 to 98, above 99, empty or not a number) are not recorded, so
+        // that every group lands in one cell and the totals add up.
+        int a = 9;
+        if (!q.value(0).isNull()) {
+            const double e = q.value(0).toDouble();
+            if (e >= 1 && e <= 14)
+                a = 1;
+            else if (e >= 15 && e <= 19)
+                a = 2;
+            else if (e >= 20 && e <= 24)
+                a = 3;
+            else if (e >= 25 && e <= 29)
+                a = 4;
+            else if (e >= 30 && e <= 34)
+                a = 5;
+            else if (e >= 35 && e <= 39)
+                a = 6;
+            else if (e >= 40 && e <= 90)
+                a = 7;
+        }
+        int w = 9;
+        bool numero = false;
+        const double s = q.value(1).toString().trimmed().toDouble(&numero);
+        if (numero) {
+            if (s < 9)
+                w = 1;
+            else if (s <= 10)
+                w = 2;
+            else if (s <= 12)
+                w = 3;
+            else if (s <= 15)
+                w = 4;
+            else if (s <= 20)
+                w = 5;
+            else if (s <= 90)
+                w = 6;
+        }
+        T[a][w] += n;
+        T[10][w] += n;
+        T[a][10] += n;
+        T[10][10] += n;
+    }
+    titolo(QStringLiteral(" ETA' GESTIONALE E PER ETA' DELLA DONNA"));
+    const QString rule = regola(89);
+    const QString sep = QStringLiteral(
+        "|---------------+-------+-------+-------+-------+-------+-------+-------+------+--------|");
+    riga(rule);
+    riga(QStringLiteral(
+        "|               |                   Età della donna                                     |"));
+    riga(QStringLiteral(
+        "|---------------+-----------------------------------------------------------------------|"));
+    riga(QStringLiteral(
+        "|Sett. di gest. |  <15  | 15-19 | 20-24 | 25-29 | 30-34 | 35-39 |  >=40 | N.R. | Totale |"));
+    riga(sep);
+    const struct
+    {
+        int w;
+        const char *etichetta;
+    } righe[] = {{1, "|      <8       | "}, {2, "|      9-10     | "}, {3, "|     11-12     | "},
+                 {4, "|     13-15     | "}, {5, "|     16-20     | "}, {6, "|      >21      | "},
+                 {9, "|      N.R.     | "}, {10, "|     Totale    | "}};
+    for (const auto &r : righe) {
+        QString row = QString::fromLatin1(r.etichetta);
+        for (int a = 1; a <= 7; ++a)
+            row += cella(T[a][r.w], 4) + QStringLiteral("  | ");
+        row += cella(T[9][r.w], 4) + QStringLiteral(" |  ") + cella(T[10][r.w], 5) + QStringLiteral(" | ");
+        riga(row);
+        riga(r.w == 10 ? rule : sep);
+    }
+    const qint64 m = m_conn->scalar(QStringLiteral("SELECT count(*) FROM qrySchedeQ40 WHERE MalfFet = '1'")).toLongLong();
+    riga(QString());
+    riga(QString());
+    riga(QStringLiteral(" NUMERO PRESENZE MALFORMAZIONI FETALI: ") + QString::number(m));
+}
+
+void QuestionarioWEK::TabellaUrgenzaAssenso()
+{
+    azzera();
+    inizio(110, QStringLiteral("Elaborazione Tabella Urgenza"));
+    tabellaCodici(QStringLiteral("Urgenza"));
+    // Unmarried minors: the whole age below 18, negative ages included.
+    for (const Gruppo &g : gruppi(QStringLiteral("SELECT Assenso, Count(NumScheda) AS NumCasi FROM qrySchedeQ40 "
+                                                 "WHERE Int(%1) < 18 AND StatCiv <> '2' "
+                                                 "GROUP BY Assenso ORDER BY Assenso")
+                                      .arg(E))) {
+        if (g.valore.isNull())
+            continue; // no code: in no column
+        if (g.valore.toString().isEmpty()) {
+            Conteggi[19] += g.casi;
+            continue;
+        }
+        const int c = indice(g.valore);
+        if (c > 0 && c <= 10)
+            Conteggi[10 + c] += g.casi;
+    }
+    Conteggi[10] = somma({1, 2, 9});
+    const qint32 assenso = somma({11, 12, 13, 14, 19});
+
+    titolo(QStringLiteral(" URGENZA                               ASSENSO PER LE MINORENNI"));
+    const QString rule = QStringLiteral(
+        "|---------------------------------| |------------------------------------------------------|");
+    riga(rule);
+    riga(QStringLiteral(
+        "| urgenti |  non  | N.R. | Totale | |genitori| giudice|  mancante |mancante| N.R. | Totale |"));
+    riga(QStringLiteral(
+        "|         |urgenti|      |        | |        |tutelare|per urgenza| JOL>90 |      |        |"));
+    riga(QStringLiteral(
+        "|---------+-------+------+--------| |--------+--------+-----------+--------+------+--------|"));
+    riga(QStringLiteral("|  ") + cella(Conteggi[1], 5) + QStringLiteral("  | ") + cella(Conteggi[2], 5) +
+         QStringLiteral(" |") + cella(Conteggi[9], 5) + QStringLiteral(" | ") + cella(Conteggi[10], 5) +
+         QStringLiteral("  | |  ") + cella(Conteggi[11], 4) + QStringLiteral("  |  ") + cella(Conteggi[12], 4) +
+         QStringLiteral("  |    ") + cella(Conteggi[13], 4) + QStringLiteral("   |  ") + cella(Conteggi[14], 4) +
+         QStringLiteral("  | ") + cella(Conteggi[19], 4) + QStringLiteral(" |  ") + cella(assenso, 5) +
+         QStringLiteral(" |"));
+    riga(rule);
+}
+
+void QuestionarioWEK::TabellaAndamentoMensile()
+{
+    azzera();
+    inizio(170, QStringLiteral("Elaborazione Tabella Andamento Mensile"));
+    for (const Gruppo &g : gruppi(QStringLiteral("SELECT MInt, Count(NomeFile) AS NumCasi FROM qrySchedeQ40 "
+                                                 "GROUP BY MInt ORDER BY MInt"))) {
+        const QString m = g.valore.toString();
+        if (!g.valore.isNull() && (m == QLatin1String("99") || m == QLatin1String("0"))) {
+            Conteggi[20] += g.casi;
+        } else if (!vuotoONullo(g.valore)) {
+            // A month outside 1 to 12 has no column and is counted nowhere.
+            const int i = indice(g.valore);
+            if (i >= 1 && i <= 12)
+                Conteggi[i] += g.casi;
+        }
+    }
+    Conteggi[15] = somma({1, 2, 3});
+    Conteggi[16] = somma({4, 5, 6});
+    Conteggi[17] = somma({7, 8, 9});
+    Conteggi[18] = somma({10, 11, 12});
+
+    const QString rule = QStringLiteral("|-----------------------------------|    |-----------------------------------|");
+    const QString sep = QStringLiteral("|-----------+-----------+-----------|    |-----------+-----------+-----------|");
+    auto mesi = [this](int k) {
+        return QStringLiteral("|   ") + cella(Conteggi[k], 6) + QStringLiteral("  |  ") + cella(Conteggi[k + 1], 6) +
+               QStringLiteral("   |  ") + cella(Conteggi[k + 2], 6) + QStringLiteral("   |    |   ") +
+               cella(Conteggi[k + 3], 6) + QStringLiteral("  |   ") + cella(Conteggi[k + 4], 6) +
+               QStringLiteral("  |  ") + cella(Conteggi[k + 5], 6) + QStringLiteral("   |");
+    };
+    auto trimestri = [this](int k) {
+        return QStringLiteral("|            ") + cella(Conteggi[k], 8) + QStringLiteral("               |    |            ") +
+               cella(Conteggi[k + 1], 8) + QStringLiteral("               |");
+    };
+    titolo(QStringLiteral(" ANDAMENTO MENSILE  1° TRIMESTRE          ANDAMENTO MENSILE  2° TRIMESTRE    "));
+    riga(rule);
+    riga(QStringLiteral("|  GENNAIO  |  FEBBRAIO |   MARZO   |    |   APRILE  |   MAGGIO  |  GIUGNO   |"));
+    riga(sep);
+    riga(mesi(1));
+    riga(rule);
+    riga(trimestri(15));
+    riga(rule);
+    titolo(QStringLiteral(" ANDAMENTO MENSILE  3° TRIMESTRE          ANDAMENTO MENSILE  4° TRIMESTRE"));
+    riga(rule);
+    riga(QStringLiteral("|   LUGLIO  |   AGOSTO  | SETTEMBRE |    |  OTTOBRE  |  NOVEMBRE | DICEMBRE  |"));
+    riga(sep);
+    riga(mesi(7));
+    riga(rule);
+    riga(trimestri(17));
+    riga(rule);
+    riga(QString());
+    riga(QStringLiteral("Numero casi con mese intervento non rilevato ( 99 ) = ") + QString::number(Conteggi[20]));
+}

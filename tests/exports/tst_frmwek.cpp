@@ -228,7 +228,8 @@ private slots:
         QCOMPARE(lines[16], QStringLiteral(" ETA'"));
         for (const QString &l : lines)
             QVERIFY2(!l.endsWith(QLatin1Char(' ')) || l == QStringLiteral("QUESTIONARIO TRIMESTRALE ") ||
-                         l == QStringLiteral(" PROFESSIONE ") || l.startsWith(QStringLiteral(" ANDAMENTO")),
+                         l == QStringLiteral(" PROFESSIONE ") || l.startsWith(QStringLiteral(" ANDAMENTO")) ||
+                         l.endsWith(QStringLiteral("| ")), // the weeks-by-age rows
                      qPrintable(l));
 
         auto &viewer = ui::RecordingViewer::install();

@@ -83,12 +83,192 @@ bool aligned(const QString &header, const QString &row)
     return true;
 }
 
+// The whole numbers between the "|" of a row.
+QList<int> celle(const QString &row)
+{
+    QList<int> out;
+    for (const QString &c : row.split(QLatin1Char('|'), Qt::SkipEmptyParts))
+        if (!c.trimmed().isEmpty())
+            out << c.trimmed().toInt();
+    return out;
+}
+
 } // namespace
 
 class tst_questionario : public QObject
 {
     Q_OBJECT
 private slots:
+    void residenza()
+    {
+        wek::Columns c;
+        // Institute 01000401 is in province 1 (Torino), region 10.
+        c["CodPrvRes"] = QStringList{"001078", "001888", "002003", "015146", "000201", "888888",
+                                     "000888", "",       "NULL",   "015146", "001078"};
+        c["CodIstCura"] = QStringList(9, "01000401") + QStringList{"", "99999999"};
+        Fixture f(c, 11);
+        const QStringList want{
+            "", "", " RESIDENZA", " n. donne che hanno ottenuto JOL in:",
+            "|----------------------------------------------------------------------|",
+            "|provincia di residenza |  altra    |  altra  |        |      |        |",
+            "|-----------------------| Provincia | Regione | Estero | N.R. | Totale |",
+            "|ASL resid. |ASL diversa|Stessa Reg.|         |        |      |        |",
+            "|-----------+-----------+-----------+---------+--------+---------------|",
+            "|       0   |       0   |       1   |     1   |     1  |    4 |      9 |",
+            "|----------------------------------------------------------------------|",
+            "|              2        |",
+            "|-----------------------|"};
+        QCOMPARE(f.run(&QuestionarioWEK::TabellaResidenza), want);
+        QCOMPARE(f.progress, (QList<QPair<int, QString>>{{30, QStringLiteral("Elaborazione Tabella Residenza")}}));
+        QVERIFY(aligned(want[7], want[9]));
+    }
+
+    // Abroad whatever the institute; a province the reference lacks only counts
+    // when it is the institute's own.
+    void residenzaEstero()
+    {
+        wek::Columns c;
+        c["CodPrvRes"] = QStringList{"000201", "000201", "199001"};
+        c["CodIstCura"] = QStringList{"", "99999999", "01000401"};
+        Fixture f(c, 3);
+        QCOMPARE(f.run(&QuestionarioWEK::TabellaResidenza)[9],
+                 QStringLiteral("|       0   |       0   |       0   |     0   |     2  |    0 |      2 |"));
+    }
+
+    void gravidanze()
+    {
+        wek::Columns c;
+        c["NatiVivi"] = QStringList{"0", "1", "2", "3", "03", "4", "97", "98", "99", "", "NULL"};
+        c["AbortSpont"] = QStringList(5, "0") + QStringList(6, "99");
+        c["NumJol"] = QStringList(9, "1") + QStringList{" 1", "x"};
+        Fixture f(c, 11);
+        const QStringList want{
+            "", "", " GRAVIDANZE PRECEDENTI",
+            "|--------------------------------------------------------------------|",
+            "| n° donne con:  |   0   |   1  |   2  |   3  |  >3  | N.R. | Totale |",
+            "|----------------+-------+------+------+------+------+------+--------|",
+            "|   NATI VIVI    |     1 |    1 |    1 |    2 |    2 |    4 |     11 |",
+            "|----------------+-------+------+------+------+------+------+--------|",
+            "|  NATI MORTI    |    11 |    0 |    0 |    0 |    0 |    0 |     11 |",
+            "|----------------+-------+------+------+------+------+------+--------|",
+            "|ABORTI SPONTANEI|     5 |    0 |    0 |    0 |    0 |    6 |     11 |",
+            "|----------------+-------+------+------+------+------+------+--------|",
+            "|       JOL      |     0 |   10 |    0 |    0 |    0 |    1 |     11 |",
+            "|--------------------------------------------------------------------|"};
+        QCOMPARE(f.run(&QuestionarioWEK::TabellaGravidanzePrecedenti), want);
+        QCOMPARE(f.progress[0], qMakePair(80, QStringLiteral("Elaborazione Tabella Gravidanze Precedenti")));
+        QVERIFY(aligned(want[4], want[6]));
+    }
+
+    void settimaneEta()
+    {
+        wek::Columns c;
+        // Ages 17, 14, 20, 40, 90, negative, 30, 35, 25 (born 1/1, intervention 15/3/2010).
+        c["ANasc"] = QStringList{"1993", "1996", "1990", "1970", "1920", "9999", "1980", "1975", "1985"};
+        c["SettAmenor"] = QStringList{"12", "8", "9", "21", "99", "20", "", "15", "26"};
+        c["MalfFet"] = QStringList{"9", "", "NULL", "9", "9", "9", "9", "1", "1"};
+        Fixture f(c, 9);
+        const QStringList got = f.run(&QuestionarioWEK::TabellaEtaGestazionale);
+        QCOMPARE(got.mid(0, 8), (QStringList{
+            "", "", " ETA' GESTIONALE E PER ETA' DELLA DONNA",
+            "|---------------------------------------------------------------------------------------|",
+            "|               |                   Età della donna                                     |",
+            "|---------------+-----------------------------------------------------------------------|",
+            "|Sett. di gest. |  <15  | 15-19 | 20-24 | 25-29 | 30-34 | 35-39 |  >=40 | N.R. | Totale |",
+            "|---------------+-------+-------+-------+-------+-------+-------+-------+------+--------|"}));
+        QCOMPARE(got[12], QStringLiteral(
+            "|     11-12     |    0  |    1  |    0  |    0  |    0  |    0  |    0  |    0 |      1 | "));
+        QCOMPARE(got[22], QStringLiteral(
+            "|     Totale    |    1  |    1  |    1  |    1  |    1  |    1  |    2  |    1 |      9 | "));
+        QCOMPARE(got[22].size(), 90);
+        QCOMPARE(got[23], got[3]);
+        const QStringList labels{"<8", "9-10", "11-12", "13-15", "16-20", ">21", "N.R.", "Totale"};
+        const QList<QList<int>> cells{{1, 0, 0, 0, 0, 0, 0, 0, 1}, {0, 0, 1, 0, 0, 0, 0, 0, 1},
+                                      {0, 1, 0, 0, 0, 0, 0, 0, 1}, {0, 0, 0, 0, 0, 1, 0, 0, 1},
+                                      {0, 0, 0, 0, 0, 0, 0, 1, 1}, {0, 0, 0, 1, 0, 0, 1, 0, 2},
+                                      {0, 0, 0, 0, 1, 0, 1, 0, 2}, {1, 1, 1, 1, 1, 1, 2, 1, 9}};
+        for (int r = 0; r < 8; ++r) {
+            const QString row = got[8 + 2 * r];
+            QCOMPARE(row.section(QLatin1Char('|'), 1, 1).trimmed(), labels[r]);
+            QCOMPARE(celle(row.section(QLatin1Char('|'), 2)), cells[r]);
+            QVERIFY(aligned(got[6] + QLatin1Char(' '), row));
+            QCOMPARE(got[9 + 2 * r], r < 7 ? got[7] : got[3]);
+        }
+        QCOMPARE(got.mid(24), (QStringList{"", "", " NUMERO PRESENZE MALFORMAZIONI FETALI: 2"}));
+        QCOMPARE(f.progress[0], qMakePair(90, QStringLiteral("Elaborazione Tabella Età Gestazionale")));
+    }
+
+    void urgenzaAssenso()
+    {
+        wek::Columns c;
+        c["ANasc"] = QStringList{"1993", "1993", "1992", "1994", "9999", "1993", "1980", "1992", "1993", "1993",
+                                 "1993", "1992"};
+        c["StatCiv"] = QStringList{"1", "2", "1", "1", "1", "4", "1", "NULL", "3", "1", "1", "1"};
+        c["Assenso"] = QStringList{"1", "1", "0", "NULL", "9", "", "2", "3", "4", "2", "3", "5"};
+        c["Urgenza"] = QStringList{"1", "1", "2", "9", "", "NULL", "3", "2", "2", "2", "1", "1"};
+        Fixture f(c, 12);
+        const QStringList want{
+            "", "", " URGENZA                               ASSENSO PER LE MINORENNI",
+            "|---------------------------------| |------------------------------------------------------|",
+            "| urgenti |  non  | N.R. | Totale | |genitori| giudice|  mancante |mancante| N.R. | Totale |",
+            "|         |urgenti|      |        | |        |tutelare|per urgenza| JOL>90 |      |        |",
+            "|---------+-------+------+--------| |--------+--------+-----------+--------+------+--------|",
+            "|      4  |     4 |    3 |    11  | |     1  |     1  |       1   |     1  |    2 |      6 |",
+            "|---------------------------------| |------------------------------------------------------|"};
+        QCOMPARE(f.run(&QuestionarioWEK::TabellaUrgenzaAssenso), want);
+        QCOMPARE(want[2].indexOf(QStringLiteral("ASSENSO")), 39);
+        QVERIFY(aligned(want[5], want[7]));
+        QCOMPARE(f.progress[0], qMakePair(110, QStringLiteral("Elaborazione Tabella Urgenza")));
+    }
+
+    void andamentoMensile()
+    {
+        wek::Columns c;
+        c["MInt"] = QStringList{"3", "03", "99", "0", "5", "", "NULL", "12", "13"};
+        Fixture f(c, 9);
+        const QStringList want{
+            "", "", " ANDAMENTO MENSILE  1° TRIMESTRE          ANDAMENTO MENSILE  2° TRIMESTRE    ",
+            "|-----------------------------------|    |-----------------------------------|",
+            "|  GENNAIO  |  FEBBRAIO |   MARZO   |    |   APRILE  |   MAGGIO  |  GIUGNO   |",
+            "|-----------+-----------+-----------|    |-----------+-----------+-----------|",
+            "|        0  |       0   |       2   |    |        0  |        1  |       0   |",
+            "|-----------------------------------|    |-----------------------------------|",
+            "|                   2               |    |                   1               |",
+            "|-----------------------------------|    |-----------------------------------|",
+            "", "", " ANDAMENTO MENSILE  3° TRIMESTRE          ANDAMENTO MENSILE  4° TRIMESTRE",
+            "|-----------------------------------|    |-----------------------------------|",
+            "|   LUGLIO  |   AGOSTO  | SETTEMBRE |    |  OTTOBRE  |  NOVEMBRE | DICEMBRE  |",
+            "|-----------+-----------+-----------|    |-----------+-----------+-----------|",
+            "|        0  |       0   |       0   |    |        0  |        0  |       1   |",
+            "|-----------------------------------|    |-----------------------------------|",
+            "|                   0               |    |                   1               |",
+            "|-----------------------------------|    |-----------------------------------|",
+            "", "Numero casi con mese intervento non rilevato ( 99 ) = 2"};
+        QCOMPARE(f.run(&QuestionarioWEK::TabellaAndamentoMensile), want);
+        QCOMPARE(want[2].size(), 77);
+        QCOMPARE(want[2].indexOf(QStringLiteral("ANDAMENTO"), 5), 42);
+        QCOMPARE(f.progress[0], qMakePair(170, QStringLiteral("Elaborazione Tabella Andamento Mensile")));
+    }
+
+    // The second quarter: only its months and its total; a million in one month.
+    void andamentoTrimestre()
+    {
+        wek::Columns c;
+        c["MInt"] = QStringList{"4", "06", "99", "0", "3"};
+        Fixture f(c, 5, QStringLiteral("Val([mint]) Between 04 And 06 "));
+        f.conn->exec(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 999999) "
+            "INSERT INTO tabModQ40 (NomeFile, NumScheda, MInt, DatiOK) SELECT 'B', i, '5', 1 FROM n"));
+        const QStringList got = f.run(&QuestionarioWEK::TabellaAndamentoMensile);
+        QCOMPARE(got[6], QStringLiteral("|        0  |       0   |       0   |    |        1  |   999999  |       1   |"));
+        QCOMPARE(got[8], QStringLiteral("|                   0               |    |             1000001               |"));
+        QCOMPARE(got[16], QStringLiteral("|        0  |       0   |       0   |    |        0  |        0  |       0   |"));
+        QCOMPARE(got.last(), QStringLiteral("Numero casi con mese intervento non rilevato ( 99 ) = 0"));
+        f.conn->exec(QStringLiteral("INSERT INTO tabModQ40 (NomeFile, NumScheda, MInt, DatiOK) VALUES ('C', 1, '5', 1)"));
+        QCOMPARE(f.run(&QuestionarioWEK::TabellaAndamentoMensile)[6],
+                 QStringLiteral("|        0  |       0   |       0   |    |        1  |   1000000  |       1   |"));
+    }
+
     void filtroSenzaWhere_data()
     {
         QTest::addColumn<QString>("filtro");
