@@ -7,6 +7,8 @@
 #include "WekFixture.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QtTest/QTest>
 
@@ -267,6 +269,30 @@ private slots:
         f.conn->exec(QStringLiteral("INSERT INTO tabModQ40 (NomeFile, NumScheda, MInt, DatiOK) VALUES ('C', 1, '5', 1)"));
         QCOMPARE(f.run(&QuestionarioWEK::TabellaAndamentoMensile)[6],
                  QStringLiteral("|        0  |       0   |       0   |    |        1  |   1000000  |       1   |"));
+    }
+
+    // The whole file of the twenty records, line by line, against the expected one.
+    void questionarioCompleto()
+    {
+        TestProgram prog;
+        const QString path = wek::openArchive(prog, QStringLiteral("Prova"));
+        {
+            db::Connection c(path);
+            wek::insertAll(c, regular(), 20);
+        }
+        PeriodoQuestionario = 0;
+        FileQuestionario = prog.file(QStringLiteral("wek/Prova_A.txt"));
+        QList<int> valori;
+        QCOMPARE(QuestionarioWEK::GeneraQuestionario(QString(), [&](int v, const QString &) { valori << v; }),
+                 QuestionarioWEK::Esito::Scritto);
+        QCOMPARE(valori, (QList<int>{20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150, 160, 170, 170}));
+        QFile got(FileQuestionario), want(TestProgram::fixture(QStringLiteral("questionario_A.txt")));
+        QVERIFY(got.open(QIODevice::ReadOnly) && want.open(QIODevice::ReadOnly));
+        const QByteArray g = got.readAll(), w = want.readAll();
+        if (g != w)
+            QFile::copy(FileQuestionario, QDir::temp().filePath(QStringLiteral("questionario_A.actual.txt")));
+        QCOMPARE(text::splitLines(g), text::splitLines(w));
+        QCOMPARE(g, w);
     }
 
     void filtroSenzaWhere_data()
