@@ -1,6 +1,7 @@
 #include "Wiring.h"
 
 #include "WindowHooks.h"
+#include "frmOmburExp.h"
 #include "frmQ40.h"
 #include "FrmWekPar.h"
 
@@ -13,4 +14,5 @@ void wireWindows()
         f->Show();
     };
     hooks::showWekPar = [] { FrmWekPar::Mostra(); };
+    hooks::showOmburExp = [] { frmOmburExp::Show(); };
 }
