@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 
 using namespace JOL2000_Main;
 
@@ -71,16 +72,21 @@ int main(int argc, char **argv)
         {"list", QStringLiteral("Where (tabModQ40.DatiOK = True) ")},
     };
     for (const auto &run : runs) {
-        std::vector<double> ms;
+        // Wall time, and the process's processor time, which a busy machine disturbs less.
+        std::vector<double> ms, cpu;
         for (int i = 0; i < rounds; ++i) {
             QElapsedTimer t;
             t.start();
+            const std::clock_t c = std::clock();
             QuestionarioWEK::GeneraQuestionario(run.filter);
+            cpu.push_back(double(std::clock() - c) * 1000.0 / CLOCKS_PER_SEC);
             ms.push_back(t.nsecsElapsed() / 1e6);
         }
         std::sort(ms.begin(), ms.end());
-        std::printf("questionnaire %-8s %d records: median %.0f ms (best %.0f ms) over %d rounds; target < 1000 ms\n",
-                    run.name, n, ms[ms.size() / 2], ms.front(), rounds);
+        std::sort(cpu.begin(), cpu.end());
+        std::printf("questionnaire %-8s %d records: median %.0f ms wall (best %.0f), %.0f ms processor "
+                    "(best %.0f) over %d rounds; target < 1000 ms\n",
+                    run.name, n, ms[ms.size() / 2], ms.front(), cpu[cpu.size() / 2], cpu.front(), rounds);
     }
     return 0;
 }

@@ -72,6 +72,27 @@ QString QuestionarioWEK::testoQrySchede(const QString &filtroQuestionario)
     return sql;
 }
 
+void QuestionarioWEK::Selezione(db::Connection &conn, const QString &filtroQuestionario)
+{
+    conn.setQuerySql(QStringLiteral("qrySchedeQ40"), testoQrySchede(filtroQuestionario));
+    // Every table reads the selection once more: a snapshot of the stored query,
+    // which shadows it on this connection, spares each of them the view's
+    // computed columns, and holds the age E computed once (as EtaE). Its rows need no
+    // order: the one reading that depends on it, the first minor, orders by itself.
+    QString corpo = testoQrySchede(filtroQuestionario);
+    corpo.truncate(corpo.lastIndexOf(QStringLiteral("ORDER BY ")));
+    conn.exec(QStringLiteral("PRAGMA temp.cache_size = -131072"));
+    conn.exec(QStringLiteral("DROP TABLE IF EXISTS temp.qrySchedeQ40"));
+    // Only the columns the tables read, the most read first: rows are read
+    // column by column from their start.
+    conn.exec(QStringLiteral("CREATE TEMP TABLE qrySchedeQ40 AS SELECT NumScheda, %1 AS EtaE, "
+                             "StatCiv, TitStudio, CondProf, Certificazione, Luogo, TipoInt, TerAnta, "
+                             "Complicazioni, Urgenza, Assenso, MInt, SettAmenor, NatiVivi, NatiMorti, "
+                             "AbortSpont, NumJol, DurataDeg, CodCittadinanza, CodIstCura, CPRES, MalfFet, "
+                             "GInt, AInt, ggCer, mmCer, aaCer, DatiOK, NomeFile, SiglaPrv FROM (%2) AS s")
+                  .arg(E, corpo));
+}
+
 QuestionarioWEK::QuestionarioWEK(db::Connection &conn, text::Writer &out, Avanzamento avanzamento)
     : m_conn(&conn), m_out(&out), m_avanzamento(std::move(avanzamento))
 {
@@ -82,26 +103,13 @@ QuestionarioWEK::Esito QuestionarioWEK::GeneraQuestionario(const QString &filtro
 {
     const QString filtroQ = senzaWhere(filtro);
     db::Connection conn(vb::pathFromConn(ConnArchivio), db::Connection::Archive);
-    conn.setQuerySql(QStringLiteral("qrySchedeQ40"), testoQrySchede(filtroQ));
+    Selezione(conn, filtroQ);
 
-    // Every table reads the selection once more: a snapshot of the stored query,
-    // which shadows it on this connection, spares each of them the view's
-    // computed columns. Its rows need no order: the one reading that depends on
-    // it, the first minor, orders by itself.
-    QString corpo = testoQrySchede(filtroQ);
-    corpo.truncate(corpo.lastIndexOf(QStringLiteral("ORDER BY ")));
-    conn.exec(QStringLiteral("PRAGMA temp.cache_size = -131072"));
-    conn.exec(QStringLiteral("CREATE TEMP TABLE qrySchedeQ40 AS ") + corpo);
-
-    // The list's filters name tabModQ40 columns: the selection answers to that name.
-    QString prova = QStringLiteral("SELECT count(*) FROM qrySchedeQ40 AS tabModQ40");
-    if (!filtroQ.isEmpty())
-        prova += QStringLiteral(" Where (") + filtroQ + QStringLiteral(") ");
-    if (conn.scalar(prova).toLongLong() <= 0)
+    if (conn.scalar(QStringLiteral("SELECT count(*) FROM qrySchedeQ40")).toLongLong() <= 0)
         return Esito::NessunDato;
     text::Writer out(FileQuestionario, text::Writer::Replace);
     QuestionarioWEK q(conn, out, avanzamento);
-    q.Intestazione(filtroQ);
+    q.Intestazione();
     q.Tabelle();
     out.commit();
     return Esito::Scritto;
@@ -160,7 +168,7 @@ qint32 QuestionarioWEK::somma(std::initializer_list<int> indici) const
     return t;
 }
 
-void QuestionarioWEK::Intestazione(const QString &filtroQuestionario)
+void QuestionarioWEK::Intestazione()
 {
     {
         QSqlQuery q = m_conn->exec(QStringLiteral(
@@ -185,24 +193,20 @@ void QuestionarioWEK::Intestazione(const QString &filtroQuestionario)
          QString::number(PeriodoQuestionario));
     for (int i = 0; i < 3; ++i)
         riga(QString());
-    riga(RigaMinorenni(filtroQuestionario));
+    riga(RigaMinorenni());
 }
 
-QString QuestionarioWEK::RigaMinorenni(const QString &filtroQuestionario)
+QString QuestionarioWEK::RigaMinorenni()
 {
-    const QString minore = QStringLiteral("((") + E + QStringLiteral(")<18 And (") + E + QStringLiteral(")>0)");
-    const QString where = filtroQuestionario.isEmpty()
-                              ? QStringLiteral(" Where (") + minore + QLatin1Char(')')
-                              : QStringLiteral(" Where (") + filtroQuestionario + QStringLiteral(" and ") +
-                                    minore + QLatin1Char(')');
-    const QString da = QStringLiteral("FROM qrySchedeQ40 AS tabModQ40") + where;
+    // The snapshot holds the selection already: the filter is not applied twice.
+    const QString da = QStringLiteral("FROM qrySchedeQ40 WHERE EtaE < 18 AND EtaE > 0");
     const qint64 n = m_conn->scalar(QStringLiteral("SELECT count(*) ") + da).toLongLong();
     if (n < 1)
         return QStringLiteral("N° donne età inferiore a 18 anni: ") + cella(0, 4) +
                QStringLiteral("    Regione o Provincia Autonoma: Nessuna");
 
     QSqlQuery primo = m_conn->exec(QStringLiteral("SELECT SiglaPrv ") + da +
-                                   QStringLiteral(" ORDER BY NomeFile, NumScheda LIMIT 1"));
+                                   QStringLiteral(" ORDER BY NomeFile COLLATE NOCASE, NumScheda COLLATE NOCASE LIMIT 1"));
     primo.next();
     const QString sigla = primo.value(0).toString(); // a null sign looks up ''
     const QVariant regione = m_conn->scalar(
@@ -240,9 +244,8 @@ void QuestionarioWEK::TabellaEta()
     azzera();
     inizio(20, QStringLiteral("Elaborazione Tabella Età"));
     qint32 sub = 0;
-    const QString sql = QStringLiteral("SELECT Int(%1) AS EtaDonna, Count(NumScheda) AS NumCasi "
-                                       "FROM qrySchedeQ40 GROUP BY Int(%1) ORDER BY Int(%1)")
-                            .arg(E);
+    const QString sql = QStringLiteral("SELECT Int(EtaE) AS EtaDonna, Count(NumScheda) AS NumCasi "
+                                       "FROM qrySchedeQ40 GROUP BY Int(EtaE) ORDER BY Int(EtaE)");
     for (const Gruppo &g : gruppi(sql)) {
         // Age 0 and a null age (a date part missing altogether) have no class of
         // their own: they are not recorded, like the ages below 0 and above 99.
@@ -516,11 +519,13 @@ void QuestionarioWEK::TabellaDurataDegenza()
 {
     azzera();
     inizio(160, QStringLiteral("Elaborazione Tabella Durata della Degenza"));
-    for (const Gruppo &g : gruppi(QStringLiteral("SELECT Val(DurataDeg) AS DDeg, Count(NumScheda) AS NumCasi "
-                                                 "FROM qrySchedeQ40 GROUP BY Val(DurataDeg)"))) {
+    // Grouped by the days as recorded, each group then read as a number (an
+    // empty text reads 0).
+    for (const Gruppo &g : gruppi(QStringLiteral("SELECT DurataDeg, Count(NumScheda) AS NumCasi "
+                                                 "FROM qrySchedeQ40 GROUP BY DurataDeg"))) {
         int k = 9;
         if (!g.valore.isNull()) {
-            const double v = g.valore.toDouble();
+            const double v = vb::Val(g.valore.toString());
             if (v < 1)
                 k = 0;
             else if (v <= 5)
@@ -637,25 +642,30 @@ void QuestionarioWEK::TabellaGravidanzePrecedenti()
     const QString rule = regola(70);
     const QString sep = QStringLiteral("|----------------+-------+------+------+------+------+------+--------|");
     for (int r = 0; r < 4; ++r) {
-        // The class value: the number with two digits for 0 to 3 (an empty text
-        // stays empty), "04" for 4 to 97, "05" for the missing-data code "99",
-        // none otherwise.
+        // Grouped by the value as recorded; each value then gets its class: the
+        // number with two digits for 0 to 3 (an empty text stays empty), "04"
+        // for 4 to 97, "05" for the missing-data code "99", none otherwise.
+        // Empty, "05" and no class are N.R., and so is a value that is no count
+        // (letters, a sign, a fraction).
         const QString x = QString::fromLatin1(righe[r].colonna);
-        const QString classe =
-            QStringLiteral("CASE WHEN Val(%1) < 4 THEN iif(%1 = '' OR %1 GLOB '*[^0-9 ]*', %1, "
-                           "printf('%02d', Val(%1))) "
-                           "WHEN Val(%1) > 3 AND Val(%1) < 98 THEN '04' WHEN %1 = '99' THEN '05' END")
-                .arg(x);
-        const auto g = gruppi(QStringLiteral("SELECT %1 AS %2, Count(NumScheda) AS NumCasi FROM qrySchedeQ40 "
+        const auto g = gruppi(QStringLiteral("SELECT %1, Count(NumScheda) AS NumCasi FROM qrySchedeQ40 "
                                              "GROUP BY %1 ORDER BY %1")
-                                  .arg(classe, QString::fromLatin1(righe[r].alias)));
+                                  .arg(x));
         azzera();
         for (const Gruppo &gr : g) {
-            // A value that is no count (letters, a sign, a fraction) is not recorded.
-            const QString v = gr.valore.toString();
-            const bool cifre = !v.isEmpty() && std::all_of(v.begin(), v.end(), [](QChar ch) { return ch.isDigit(); });
-            const int i = cifre ? indice(gr.valore) : 5;
-            Conteggi[i >= 0 && i <= 5 ? i : 5] += gr.casi;
+            int k = 5;
+            if (!gr.valore.isNull()) {
+                const QString v = gr.valore.toString();
+                const double n = vb::Val(v);
+                const bool cifre = std::all_of(v.begin(), v.end(), [](QChar ch) {
+                    return ch.isDigit() || ch == QLatin1Char(' ');
+                });
+                if (n < 4)
+                    k = (!v.isEmpty() && cifre) ? int(n) : 5;
+                else if (n < 98)
+                    k = 4;
+            }
+            Conteggi[k] += gr.casi;
         }
         const qint32 tot = somma({0, 1, 2, 3, 4, 5});
         if (r == 0) {
@@ -677,9 +687,9 @@ void QuestionarioWEK::TabellaEtaGestazionale()
 {
     qint32 T[16][16] = {};
     inizio(90, QStringLiteral("Elaborazione Tabella Età Gestazionale"));
-    const QString sql = QStringLiteral("SELECT Int(%1) AS EtaDonna, SettAmenor, Count(NumScheda) AS NumCasi "
-                                       "FROM qrySchedeQ40 GROUP BY Int(%1), SettAmenor ORDER BY Int(%1), SettAmenor")
-                            .arg(E);
+    const QString sql = QStringLiteral("SELECT Int(EtaE) AS EtaDonna, SettAmenor, Count(NumScheda) AS NumCasi "
+                                       "FROM qrySchedeQ40 GROUP BY Int(EtaE), SettAmenor "
+                                       "ORDER BY Int(EtaE), SettAmenor");
     QSqlQuery q = m_conn->exec(sql);
     while (q.next()) {
         const qint32 n = qint32(q.value(2).toLongLong());
@@ -766,9 +776,8 @@ void QuestionarioWEK::TabellaUrgenzaAssenso()
     tabellaCodici(QStringLiteral("Urgenza"));
     // Unmarried minors: the whole age below 18, negative ages included.
     for (const Gruppo &g : gruppi(QStringLiteral("SELECT Assenso, Count(NumScheda) AS NumCasi FROM qrySchedeQ40 "
-                                                 "WHERE Int(%1) < 18 AND StatCiv <> '2' "
-                                                 "GROUP BY Assenso ORDER BY Assenso")
-                                      .arg(E))) {
+                                                 "WHERE Int(EtaE) < 18 AND StatCiv <> '2' "
+                                                 "GROUP BY Assenso ORDER BY Assenso"))) {
         if (g.valore.isNull())
             continue; // no code: in no column
         if (g.valore.toString().isEmpty()) {

@@ -37,11 +37,14 @@ public:
     // Throws RuntimeError; NessunDato writes no file.
     static Esito GeneraQuestionario(const QString &filtro, const Avanzamento &avanzamento = {});
 
-    // The parts of a run, for a connection whose qrySchedeQ40 already holds the
-    // selection; lines go to `out`.
+    // Rewrites the stored query qrySchedeQ40 to the selection and takes the
+    // snapshot of it that the tables of a run read on this connection.
+    static void Selezione(db::Connection &conn, const QString &filtroQuestionario);
+
+    // The parts of a run, for a connection prepared by Selezione; lines go to `out`.
     QuestionarioWEK(db::Connection &conn, text::Writer &out, Avanzamento avanzamento = {});
-    void Intestazione(const QString &filtroQuestionario); // the sixteen header lines
-    QString RigaMinorenni(const QString &filtroQuestionario);
+    void Intestazione(); // the sixteen header lines
+    QString RigaMinorenni();
 
     void TabellaEta();
     void TabellaResidenza();

@@ -312,6 +312,11 @@ private slots:
         lista.setProperty("ListaWhere", QStringLiteral(" Where (tabModQ40.MInt = '11')"));
         e->cbGenera->click();
         QCOMPARE(text::readLines(FileQuestionario)[11].left(21), QStringLiteral("N° Totale JOL:     1 "));
+
+        // Signs compare without regard to case, in the selection and after it.
+        lista.setProperty("ListaWhere", QStringLiteral(" Where (tabModQ40.SiglaPrv = 'to')"));
+        e->cbGenera->click();
+        QCOMPARE(text::readLines(FileQuestionario)[11].left(21), QStringLiteral("N° Totale JOL:     4 "));
     }
 
     void fallimenti_data()

@@ -54,8 +54,9 @@ public:
         const QString path = wek::openArchive(prog, QStringLiteral("Prova"));
         conn = std::make_unique<db::Connection>(path, db::Connection::Archive);
         wek::insertAll(*conn, cols, count);
-        conn->setQuerySql(QStringLiteral("qrySchedeQ40"), QuestionarioWEK::testoQrySchede(filtro));
+        refresh(filtro);
     }
+    void refresh(const QString &filtro = QString()) { QuestionarioWEK::Selezione(*conn, filtro); }
     // The lines one procedure writes.
     QStringList run(void (QuestionarioWEK::*table)())
     {
@@ -261,12 +262,14 @@ private slots:
         f.conn->exec(QStringLiteral(
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 999999) "
             "INSERT INTO tabModQ40 (NomeFile, NumScheda, MInt, DatiOK) SELECT 'B', i, '5', 1 FROM n"));
+        f.refresh(QStringLiteral("Val([mint]) Between 04 And 06 "));
         const QStringList got = f.run(&QuestionarioWEK::TabellaAndamentoMensile);
         QCOMPARE(got[6], QStringLiteral("|        0  |       0   |       0   |    |        1  |   999999  |       1   |"));
         QCOMPARE(got[8], QStringLiteral("|                   0               |    |             1000001               |"));
         QCOMPARE(got[16], QStringLiteral("|        0  |       0   |       0   |    |        0  |        0  |       0   |"));
         QCOMPARE(got.last(), QStringLiteral("Numero casi con mese intervento non rilevato ( 99 ) = 0"));
         f.conn->exec(QStringLiteral("INSERT INTO tabModQ40 (NomeFile, NumScheda, MInt, DatiOK) VALUES ('C', 1, '5', 1)"));
+        f.refresh(QStringLiteral("Val([mint]) Between 04 And 06 "));
         QCOMPARE(f.run(&QuestionarioWEK::TabellaAndamentoMensile)[6],
                  QStringLiteral("|        0  |       0   |       0   |    |        1  |   1000000  |       1   |"));
     }
@@ -458,6 +461,7 @@ private slots:
         for (int i = 0; i < 10000; ++i)
             wek::insert(*f.conn, i + 1, {{"StatCiv", ""}, {"ANasc", "1995"}});
         f.conn->commit();
+        f.refresh();
         const QStringList civ = f.run(&QuestionarioWEK::TabellaStatoCivile);
         QCOMPARE(civ[7], QStringLiteral("|     0  |       0   |      0   |     0  | 10000 |  10000 |"));
         const QStringList eta = f.run(&QuestionarioWEK::TabellaEta);
@@ -482,7 +486,7 @@ private slots:
         buf.open(QIODevice::WriteOnly);
         text::Writer out(&buf);
         QuestionarioWEK q(*f.conn, out);
-        q.Intestazione(QString());
+        q.Intestazione();
         const QStringList lines = text::splitLines(buf.data());
         QCOMPARE(lines.size(), 16);
         QCOMPARE(lines[0], QStringLiteral("Wek") + QString(79, ' ') + QStringLiteral("Dorvane"));
@@ -535,7 +539,7 @@ private slots:
         buf.open(QIODevice::WriteOnly);
         text::Writer out(&buf);
         QuestionarioWEK q(*f.conn, out);
-        QCOMPARE(q.RigaMinorenni(filtro), riga);
+        QCOMPARE(q.RigaMinorenni(), riga);
         QCOMPARE(riga.indexOf(QStringLiteral("Regione")), 42);
     }
 
@@ -553,7 +557,7 @@ private slots:
         buf.open(QIODevice::WriteOnly);
         text::Writer out(&buf);
         QuestionarioWEK q(*f.conn, out);
-        QVERIFY(q.RigaMinorenni(QString()).startsWith(QStringLiteral("N° donne età inferiore a 18 anni:     1 ")));
+        QVERIFY(q.RigaMinorenni().startsWith(QStringLiteral("N° donne età inferiore a 18 anni:     1 ")));
     }
 };
 
