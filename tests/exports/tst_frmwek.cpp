@@ -9,6 +9,8 @@
 #include "TestProgram.h"
 #include "Text.h"
 #include "WekFixture.h"
+#include "Wiring.h"
+#include "frmMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 #include <QtTest/QTest>
 
 using namespace JOL2000_Main;
@@ -100,6 +103,24 @@ private slots:
         MeseFinale.clear();
     }
     void cleanup() { closeAll(); }
+
+    // The main window's questionnaire button opens the period dialog modeless.
+    void dallaFinestraPrincipale()
+    {
+        TestProgram prog;
+        wek::openArchive(prog, QStringLiteral("Prova"));
+        wireWindows();
+        frmMain *m = frmMain::instance();
+        m->abilitaArchivio(true);
+        m->cbEsportaWek->click();
+        QVERIFY(FormCaricato(QStringLiteral("FrmWekPar")));
+        QWidget *p = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("FrmWekPar"))
+                p = w;
+        QVERIFY(p && p->isVisible() && !p->isModal());
+        frmMain::unload();
+    }
 
     void periodoAllaApertura()
     {
