@@ -10,6 +10,7 @@
 #include "Text.h"
 #include "WekFixture.h"
 #include "Wiring.h"
+#include "frmLista.h"
 #include "frmMain.h"
 
 #include <QDir>
@@ -120,6 +121,32 @@ private slots:
                 p = w;
         QVERIFY(p && p->isVisible() && !p->isModal());
         frmMain::unload();
+    }
+
+    // The record list's questionnaire button: the generate dialog owned by the
+    // list, over the list's selection.
+    void dalPulsanteDellaLista()
+    {
+        TestProgram prog;
+        wek::openArchive(prog, QStringLiteral("Prova"));
+        ConnCodici = vb::connString(prog.file(QStringLiteral("CodOmbur.dat")));
+        fourRecords();
+        wireWindows();
+        ui::ScriptedDialogs::install();
+        frmLista *l = frmLista::instance();
+        l->Show();
+        l->cbComplete->click();
+        l->cbEsportaWek->click();
+        FrmWekExp *e = FrmWekExp::loaded();
+        QVERIFY(e);
+        QCOMPARE(e->parentWidget(), l);
+        QVERIFY(e->isModal());
+        QCOMPARE(int(PeriodoQuestionario), 0);
+        QVERIFY(FileQuestionario.startsWith(prog.file(QStringLiteral("wek/Prova"))));
+        e->cbGenera->click();
+        QCOMPARE(text::readLines(FileQuestionario)[11].left(21), QStringLiteral("N° Totale JOL:     3 "));
+        e->cbEsci->click();
+        frmLista::unload();
     }
 
     void periodoAllaApertura()
