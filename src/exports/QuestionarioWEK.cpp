@@ -47,6 +47,15 @@ bool vuotoONullo(const QVariant &v) { return v.isNull() || v.toString().isEmpty(
 } // namespace
 
 // Jet's literal constants 30438/1000 and 36525/100 are these two doubles.
+// Days from the certification to the intervention: the day counts subtracted,
+// the intervention month used as it stands, a missing certification day and
+// month read as 15 and 6; a negative difference becomes -1.
+const QString QuestionarioWEK::W = QStringLiteral(
+    "iif(Int((iif(GInt='99','15',GInt)+(MInt*30.438)+(AInt*365.25))-(iif(ggCer='99','15',ggCer)+"
+    "(iif(mmCer='99','06',mmCer)*30.438)+(aaCer*365.25)))<0,-1,Int((iif(GInt='99','15',GInt)+"
+    "(MInt*30.438)+(AInt*365.25))-(iif(ggCer='99','15',ggCer)+(iif(mmCer='99','06',mmCer)*30.438)+"
+    "(aaCer*365.25))))");
+
 const QString QuestionarioWEK::E = QStringLiteral(
     "(iif(GInt='99','15',GInt)+(iif(MInt='99','06',MInt)*30.438)+(AInt*365.25))/365.25"
     "-(ggNasc+(mmNasc*30.438)+(aaNasc*365.25))/365.25");
@@ -77,7 +86,7 @@ void QuestionarioWEK::Selezione(db::Connection &conn, const QString &filtroQuest
     conn.setQuerySql(QStringLiteral("qrySchedeQ40"), testoQrySchede(filtroQuestionario));
     // Every table reads the selection once more: a snapshot of the stored query,
     // which shadows it on this connection, spares each of them the view's
-    // computed columns, and holds the age E computed once (as EtaE). Its rows need no
+    // computed columns, and holds the age E and the waiting days W computed once. Its rows need no
     // order: the one reading that depends on it, the first minor, orders by itself.
     QString corpo = testoQrySchede(filtroQuestionario);
     corpo.truncate(corpo.lastIndexOf(QStringLiteral("ORDER BY ")));
@@ -89,8 +98,8 @@ void QuestionarioWEK::Selezione(db::Connection &conn, const QString &filtroQuest
                              "StatCiv, TitStudio, CondProf, Certificazione, Luogo, TipoInt, TerAnta, "
                              "Complicazioni, Urgenza, Assenso, MInt, SettAmenor, NatiVivi, NatiMorti, "
                              "AbortSpont, NumJol, DurataDeg, CodCittadinanza, CodIstCura, CPRES, MalfFet, "
-                             "GInt, AInt, ggCer, mmCer, aaCer, DatiOK, NomeFile, SiglaPrv FROM (%2) AS s")
-                  .arg(E, corpo));
+                             "%2 AS ggAttesaInt, DatiOK, NomeFile, SiglaPrv FROM (%3) AS s")
+                  .arg(E, W, corpo));
 }
 
 QuestionarioWEK::QuestionarioWEK(db::Connection &conn, text::Writer &out, Avanzamento avanzamento)
@@ -417,15 +426,8 @@ void QuestionarioWEK::TabellaAttesaIntervento()
 {
     azzera();
     inizio(120, QStringLiteral("Elaborazione Tabella Attesa dell'Intervento"));
-    // Intervention day count minus certification day count; the intervention
-    // month is used as it stands.
-    const QString W = QStringLiteral(
-        "(iif(GInt='99','15',GInt)+(MInt*30.438)+(AInt*365.25))-(iif(ggCer='99','15',ggCer)+"
-        "(iif(mmCer='99','06',mmCer)*30.438)+(aaCer*365.25))");
-    const QString g = QStringLiteral("iif(Int(%1)<0,-1,Int(%1))").arg(W);
-    for (const Gruppo &gr : gruppi(QStringLiteral("SELECT %1 AS ggAttesaInt, Count(NumScheda) AS NumCasi "
-                                                  "FROM qrySchedeQ40 GROUP BY %1")
-                                       .arg(g))) {
+    for (const Gruppo &gr : gruppi(QStringLiteral("SELECT ggAttesaInt, Count(NumScheda) AS NumCasi "
+                                                  "FROM qrySchedeQ40 GROUP BY ggAttesaInt"))) {
         int k = 5;
         if (!gr.valore.isNull()) {
             const double d = gr.valore.toDouble();

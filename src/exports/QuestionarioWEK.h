@@ -27,6 +27,8 @@ public:
     // The woman's age in years at the intervention, with its fraction: each day
     // count divided by 365.25, then subtracted.
     static const QString E;
+    // Whole days from the certification to the intervention, -1 when negative.
+    static const QString W;
 
     // The filter with every "Where" taken out (exact, case-sensitive).
     static QString senzaWhere(const QString &filtro);
