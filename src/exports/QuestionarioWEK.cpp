@@ -634,30 +634,23 @@ void QuestionarioWEK::TabellaResidenza()
 void QuestionarioWEK::TabellaGravidanzePrecedenti()
 {
     inizio(80, QStringLiteral("Elaborazione Tabella Gravidanze Precedenti"));
-    const struct
-    {
-        const char *colonna, *alias, *etichetta;
-    } righe[] = {{"NatiVivi", "Nati_Vivi", "|   NATI VIVI    | "},
-                 {"NatiMorti", "Nati_Morti", "|  NATI MORTI    | "},
-                 {"AbortSpont", "Abort_Spont", "|ABORTI SPONTANEI| "},
-                 {"NumJol", "Num_JOL", "|       JOL      | "}};
-    const QString rule = regola(70);
-    const QString sep = QStringLiteral("|----------------+-------+------+------+------+------+------+--------|");
-    for (int r = 0; r < 4; ++r) {
-        // Grouped by the value as recorded; each value then gets its class: the
-        // number with two digits for 0 to 3 (an empty text stays empty), "04"
-        // for 4 to 97, "05" for the missing-data code "99", none otherwise.
-        // Empty, "05" and no class are N.R., and so is a value that is no count
-        // (letters, a sign, a fraction).
-        const QString x = QString::fromLatin1(righe[r].colonna);
-        const auto g = gruppi(QStringLiteral("SELECT %1, Count(NumScheda) AS NumCasi FROM qrySchedeQ40 "
-                                             "GROUP BY %1 ORDER BY %1")
-                                  .arg(x));
-        azzera();
-        for (const Gruppo &gr : g) {
+    const char *const etichette[] = {"|   NATI VIVI    | ", "|  NATI MORTI    | ", "|ABORTI SPONTANEI| ",
+                                     "|       JOL      | "};
+    // One grouping by the four values as recorded; each value then gets the
+    // class of its row: the number with two digits for 0 to 3 (an empty text
+    // stays empty), "04" for 4 to 97, "05" for the missing-data code "99", none
+    // otherwise. Empty, "05" and no class are N.R., and so is a value that is
+    // no count (letters, a sign, a fraction).
+    qint32 conti[4][6] = {};
+    QSqlQuery q = m_conn->exec(QStringLiteral(
+        "SELECT NatiVivi, NatiMorti, AbortSpont, NumJol, Count(NumScheda) AS NumCasi FROM qrySchedeQ40 "
+        "GROUP BY NatiVivi, NatiMorti, AbortSpont, NumJol"));
+    while (q.next()) {
+        const qint32 casi = qint32(q.value(4).toLongLong());
+        for (int r = 0; r < 4; ++r) {
             int k = 5;
-            if (!gr.valore.isNull()) {
-                const QString v = gr.valore.toString();
+            if (!q.value(r).isNull()) {
+                const QString v = q.value(r).toString();
                 const double n = vb::Val(v);
                 const bool cifre = std::all_of(v.begin(), v.end(), [](QChar ch) {
                     return ch.isDigit() || ch == QLatin1Char(' ');
@@ -667,16 +660,21 @@ void QuestionarioWEK::TabellaGravidanzePrecedenti()
                 else if (n < 98)
                     k = 4;
             }
-            Conteggi[k] += gr.casi;
+            conti[r][k] += casi;
         }
+    }
+
+    const QString rule = regola(70);
+    const QString sep = QStringLiteral("|----------------+-------+------+------+------+------+------+--------|");
+    titolo(QStringLiteral(" GRAVIDANZE PRECEDENTI"));
+    riga(rule);
+    riga(QStringLiteral("| n° donne con:  |   0   |   1  |   2  |   3  |  >3  | N.R. | Totale |"));
+    riga(sep);
+    for (int r = 0; r < 4; ++r) {
+        azzera();
+        std::copy(std::begin(conti[r]), std::end(conti[r]), Conteggi.begin());
         const qint32 tot = somma({0, 1, 2, 3, 4, 5});
-        if (r == 0) {
-            titolo(QStringLiteral(" GRAVIDANZE PRECEDENTI"));
-            riga(rule);
-            riga(QStringLiteral("| n° donne con:  |   0   |   1  |   2  |   3  |  >3  | N.R. | Totale |"));
-            riga(sep);
-        }
-        QString row = QString::fromLatin1(righe[r].etichetta) + cella(Conteggi[0], 5);
+        QString row = QString::fromLatin1(etichette[r]) + cella(Conteggi[0], 5);
         for (int i = 1; i <= 5; ++i)
             row += QStringLiteral(" | ") + cella(Conteggi[i], 4);
         row += QStringLiteral(" |  ") + cella(tot, 5) + QStringLiteral(" |");
