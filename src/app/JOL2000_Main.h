@@ -15,6 +15,8 @@ inline qint32 TipoListaCorrente = 0; // 1 all, -1 complete only, 0 incomplete on
 inline QString FileEsportazione;  // output path of the fixed-width export
 inline QString FileQuestionario;  // output path of the questionnaire
 inline qint16 PeriodoQuestionario = 0; // 0 the year, 1 to 4 a quarter
+inline QString MeseIniziale;      // first and last month of the questionnaire's period, "01".."12"
+inline QString MeseFinale;
 inline QString TestoSQL;          // scratch text
 
 inline const char *kVersion = "2010.01";
