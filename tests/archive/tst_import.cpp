@@ -181,8 +181,6 @@ private slots:
         QTest::newRow("33 fields") << joined({header(33), line()}) << QStringList{formato};
         QTest::newRow("35 fields, trailing ;")
             << joined({header() + ";", line()}) << QStringList{formato};
-        QTest::newRow("LF line ends: one long header")
-            << joined({header(), line()}, "\n") << QStringList{formato};
         QTest::newRow("empty file")
             << QByteArray()
             << QStringList{formato + "\r\n\r\nIl file è vuoto: impossibile leggere la prima riga",
@@ -462,6 +460,13 @@ private slots:
         QTest::newRow("CR only") << joined({header(), line(), line(), line()}, "\r");
         QTest::newRow("CR LF, last line without end")
             << joined({header(), line(), line()}) + text::toAnsi(line());
+        QTest::newRow("LF only") << joined({header(), line(), line(), line()}, "\n");
+        // Lines ending in LF alone were once merged into the next one ending in CR.
+        QTest::newRow("mixed")
+            << joined({header()}, "\n") + joined({line()}, "\n") + joined({line()}, "\r") +
+                   joined({line()}, "\r\n");
+        QTest::newRow("UTF-8 with its mark")
+            << QByteArray("\xEF\xBB\xBF") + joined({header(), line(), line(), line()});
     }
     void lineEnds()
     {
