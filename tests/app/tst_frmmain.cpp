@@ -261,6 +261,9 @@ private slots:
         QTest::newRow("year cancelled") << QStringList{"Nuovo", ""} << QString();
         QTest::newRow("existing file") << QStringList{"Primo", "2010"}
                                        << QStringLiteral("Esiste già un file di dati con quel nome");
+        // Names of archives compare without case, as the records' NomeFile does.
+        QTest::newRow("existing file in another case") << QStringList{"PRIMO", "2010"}
+                                       << QStringLiteral("Esiste già un file di dati con quel nome");
     }
     void refusals()
     {

@@ -213,6 +213,10 @@ private slots:
         QTest::addColumn<QString>("anno");
         QTest::addColumn<QStringList>("messages");
         QTest::newRow("2011") << "2011" << QStringList{"ANNO DI RIFERIMENTO ERRATO"};
+        QTest::newRow("2009: below the year the refusal names")
+            << "2009"
+            << QStringList{
+                   "ANNO DI RIFERIMENTO ERRATO\r\n\r\nL'ANNO DEVE ESSERE MAGGIORE O UGUALE A 2010"};
         QTest::newRow("2006")
             << "2006"
             << QStringList{
