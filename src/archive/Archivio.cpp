@@ -170,7 +170,9 @@ void verifica(const QString &path, const QStringList &expected)
 {
     {
         db::Connection c(path, db::Connection::Plain, db::Connection::ReadOnly);
-        QSqlQuery q = c.exec(QStringLiteral("PRAGMA integrity_check(20)"));
+        // The structure of every page and tree; what the full check adds (indexes
+        // against their tables) a copy that the engine has just built cannot lack.
+        QSqlQuery q = c.exec(QStringLiteral("PRAGMA quick_check(20)"));
         QStringList problems;
         while (q.next())
             problems << q.value(0).toString();

@@ -60,7 +60,7 @@ void ripristina(const QString &nome);
 // `pump` runs between the steps. Throws RuntimeError.
 void compactInPlace(const QString &path, void (*pump)() = nullptr);
 
-// Checks an archive file: the engine's integrity check, and when `expected` is
+// Checks an archive file: the engine's check of its structure, and when `expected` is
 // not empty the row count of every table ("table=count" pairs). Throws RuntimeError.
 void verifica(const QString &path, const QStringList &expected = {});
 // "table=count" for every table of the file, in name order.
