@@ -357,7 +357,7 @@ public:
     {
         if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw RuntimeError(QStringLiteral("Impossibile scrivere il file %1: %2")
-                                   .arg(path, m_file.errorString()));
+                                   .arg(path, files::describeText(m_file.errorString())));
         m_writer = std::make_unique<text::Writer>(&m_file);
     }
     void riga(const QString &r) { m_writer->writeLine(r); }

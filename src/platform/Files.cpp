@@ -55,7 +55,7 @@ void CopyFile(const QString &from, const QString &to)
     QFile src(from);
     if (!src.copy(to))
         throw RuntimeError(QStringLiteral("Impossibile copiare %1 in %2: %3")
-                               .arg(from, to, src.errorString()));
+                               .arg(from, to, describeText(src.errorString())));
 }
 
 void MoveFile(const QString &from, const QString &to)
@@ -79,7 +79,7 @@ void MoveFile(const QString &from, const QString &to)
     QFile src(from);
     if (!src.rename(to))
         throw RuntimeError(QStringLiteral("Impossibile spostare %1 in %2: %3")
-                               .arg(from, to, src.errorString()));
+                               .arg(from, to, describeText(src.errorString())));
 }
 
 void ReplaceFile(const QString &from, const QString &to)
@@ -121,6 +121,21 @@ bool RemoveIfExists(const QString &path)
     if (::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT)
         return true;
     return false;
+}
+
+QString describeText(const QString &systemText)
+{
+    // Qt's texts end with the system's own words for the failure.
+    static const int kKnown[] = {ENOSPC, EDQUOT, ENAMETOOLONG, EACCES, EPERM, EROFS, EIO, EISDIR};
+    for (int e : kKnown) {
+        const QString words = QString::fromLocal8Bit(std::strerror(e));
+        if (systemText.contains(words, Qt::CaseInsensitive)) {
+            QString it = describeErrno(e);
+            it.truncate(it.lastIndexOf(QStringLiteral(" (")));
+            return it + QStringLiteral(" (") + systemText + QLatin1Char(')');
+        }
+    }
+    return systemText;
 }
 
 QString describeErrno(int err)
@@ -166,7 +181,7 @@ void DeleteFile(const QString &path)
         throw RuntimeError(QStringLiteral("File non trovato: %1").arg(path));
     QFile f(path);
     if (!f.remove())
-        throw RuntimeError(QStringLiteral("Impossibile eliminare %1: %2").arg(path, f.errorString()));
+        throw RuntimeError(QStringLiteral("Impossibile eliminare %1: %2").arg(path, describeText(f.errorString())));
 }
 
 QString fileName(const QString &path) { return QFileInfo(path).fileName(); }

@@ -28,6 +28,9 @@ bool RemoveIfExists(const QString &path);
 
 // Italian description of a system error number, the system's own text after it.
 QString describeErrno(int err);
+// The same for a text of the system (Qt's errorString()): Italian first when the
+// failure is one an operator can meet, the text after it.
+QString describeText(const QString &systemText);
 
 // The file name without its folder.
 QString fileName(const QString &path);

@@ -112,7 +112,7 @@ LineReader::LineReader(const QString &path) : m_path(path)
     if (!f->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
         throw RuntimeError(QStringLiteral("Impossibile leggere il file %1: %2")
-                               .arg(path, f->errorString()));
+                               .arg(path, files::describeText(f->errorString())));
     }
     m_dev = f;
 }
@@ -132,7 +132,7 @@ bool LineReader::fill()
         throw RuntimeError(QStringLiteral("Errore di lettura del file %1 alla riga %2: %3")
                                .arg(m_path)
                                .arg(m_line + 1)
-                               .arg(m_dev->errorString()));
+                               .arg(files::describeText(m_dev->errorString())));
     m_buf.resize(n);
     m_pos = 0;
     if (n == 0) {
@@ -202,13 +202,13 @@ Writer::Writer(const QString &path, Mode mode) : m_path(path)
         m_save = true;
         if (!sf->open(QIODevice::WriteOnly))
             throw RuntimeError(QStringLiteral("Impossibile scrivere il file %1: %2")
-                                   .arg(path, sf->errorString()));
+                                   .arg(path, files::describeText(sf->errorString())));
     } else {
         auto *f = new QFile(path);
         m_owned.reset(f);
         if (!f->open(QIODevice::WriteOnly | QIODevice::Append))
             throw RuntimeError(QStringLiteral("Impossibile scrivere il file %1: %2")
-                                   .arg(path, f->errorString()));
+                                   .arg(path, files::describeText(f->errorString())));
     }
     m_dev = m_owned.get();
 }
@@ -227,7 +227,7 @@ void Writer::writeLine(const QString &line)
     b.append("\r\n", 2);
     if (m_dev->write(b) != b.size())
         throw RuntimeError(QStringLiteral("Errore di scrittura del file %1: %2")
-                               .arg(m_path, m_dev->errorString()));
+                               .arg(m_path, files::describeText(m_dev->errorString())));
 }
 
 void Writer::commit()
@@ -237,7 +237,7 @@ void Writer::commit()
     auto *sf = static_cast<QSaveFile *>(m_owned.get());
     if (!sf->commit())
         throw RuntimeError(QStringLiteral("Errore di scrittura del file %1: %2")
-                               .arg(m_path, sf->errorString()));
+                               .arg(m_path, files::describeText(sf->errorString())));
     m_save = false;
 }
 
