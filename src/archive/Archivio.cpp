@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QSet>
 #include <QSqlQuery>
 #include <QFile>
 #include <QFileInfo>
@@ -116,17 +117,24 @@ void recupera(const QString &path)
 QStringList copieOrfane()
 {
     QStringList out;
-    const QDir dati(datiFolder());
-    for (const QString &n : dati.entryList(QDir::Files)) {
+    const QStringList names = QDir(datiFolder()).entryList(QDir::Files);
+    QSet<QString> archivi;
+    for (const QString &n : names)
+        if (n.endsWith(QStringLiteral(".Q40"), Qt::CaseInsensitive))
+            archivi.insert(n.left(n.size() - 4).toCaseFolded());
+    for (const QString &n : names) {
         if (!n.endsWith(QStringLiteral(".tmp"), Qt::CaseInsensitive) || n.size() <= 4)
             continue;
         const QString nome = n.left(n.size() - 4);
-        bool archivio = false;
-        for (const QString &m : dati.entryList(QDir::Files))
-            if (m.compare(nome + QStringLiteral(".Q40"), Qt::CaseInsensitive) == 0)
-                archivio = true;
-        if (!archivio)
-            out << nome;
+        if (archivi.contains(nome.toCaseFolded()))
+            continue;
+        // Only what can be brought back is offered: an archive of this version.
+        try {
+            if (db::archiveVersion(datiFolder() + QLatin1Char('/') + n) ==
+                QStringLiteral("JOL-") + QLatin1String(db::kCurrentVersion))
+                out << nome;
+        } catch (const RuntimeError &) {
+        }
     }
     return out;
 }
