@@ -8,7 +8,8 @@
 //   frmQ40_lifecycle.cpp  new / save / modify / cancel / delete
 //   frmQ40_timer.cpp      the edit-state timer
 //   frmQ40_keys.cpp       guided keyboard entry and option groups
-//   frmQ40_checks.cpp     per-field and cross-field checks
+//   frmQ40_checks.cpp     per-field checks, the Enter-key check and the silent test
+//   frmQ40_cross.cpp      cross-field checks at save
 //   frmQ40_places.cpp     place and nationality codes
 #include "AdoData.h"
 #include "DatiQ40.h"
@@ -69,6 +70,9 @@ public:
     void opClear(const QString &Nome, qint16 Indice, bool Valore);
     void txtCodComNasc_LostFocus();
     void txtCodComRes_LostFocus();
+    bool CheckCampo(const QString &NomeCampo);   // frmQ40_checks.cpp
+    void ControlliIncrociati();                  // frmQ40_cross.cpp
+    void cbModUSL_Click();                       // opens the institute registry
 
     // --- controls
     // header
@@ -179,6 +183,20 @@ private:
     QString didascaliaForm() const;
     void caricaCittadinanze();
     void svuotaDopoErrore();
+
+    // keys and focus (frmQ40_keys.cpp): key preview and the leave dispatcher, called by
+    // eventFilter for every watched control; true when the event is consumed.
+    bool filtraEvento(QObject *watched, QEvent *e);
+    // The leave checks of the data boxes (frmQ40_checks.cpp), called by the leave
+    // dispatcher with the control name of the box just left.
+    void campoLasciato(const QString &Nome);
+
+    // checks (frmQ40_checks.cpp)
+    void CheckCampoInvio(const QString &Nome);
+    bool CampoValido(const QString &Nome);
+
+    // life cycle (frmQ40_lifecycle.cpp)
+    bool CheckObbligatori();
 
     // load / save
     void PulisciCampi();

@@ -31,3 +31,9 @@ void frmQ40::opClear(const QString &Nome, qint16 Indice, bool Valore)
         QCoreApplication::processEvents();
     }
 }
+
+bool frmQ40::filtraEvento(QObject *, QEvent *)
+{
+    // Key preview and the leave dispatcher come with the guided keyboard entry.
+    return false;
+}

@@ -15,3 +15,9 @@ void frmQ40::cbControllaSCHEDE_Click()
 {
     // Comes with the record life cycle.
 }
+
+bool frmQ40::CheckObbligatori()
+{
+    // Comes with the record life cycle.
+    return true;
+}

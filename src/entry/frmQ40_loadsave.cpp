@@ -224,3 +224,8 @@ void frmQ40::AbilitaSchede(bool on)
     sstLuogoIntervento->setEnabled(on);
     sstDati->setEnabled(on);
 }
+
+void frmQ40::cbModUSL_Click()
+{
+    // Comes with the institute registry.
+}

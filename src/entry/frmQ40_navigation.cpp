@@ -317,6 +317,8 @@ void frmQ40::cbNScheda_GotFocus()
 
 bool frmQ40::eventFilter(QObject *watched, QEvent *e)
 {
+    if (filtraEvento(watched, e))
+        return true;
     if (watched == cbNScheda && e->type() == QEvent::FocusIn) {
         // A box or another window giving the focus back is no visit of the counter.
         const auto reason = static_cast<QFocusEvent *>(e)->reason();
