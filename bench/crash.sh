@@ -71,7 +71,7 @@ while [ $i -lt "$RUNS" ]; do
         echo "compaction run $i: $state"; bad=$((bad + 1))
     fi
 done
-leftover=$(ls -A "$DIR/Dati" | grep -v -e '^\..*\.lck$' -e '^Compatta\.Q40$' -e '^grande\.Q40$' -e '^grande\.log$' | tr '\n' ' ')
+leftover=$(ls -A "$DIR/Dati" | grep -v -e '^\.blocchi$' -e '^Compatta\.Q40$' -e '^grande\.Q40$' -e '^grande\.log$' | tr '\n' ' ')
 
 echo "import:     $RUNS runs, $imp_killed killed midway, $imp_finished ended before the kill;" \
      "after the kill $imp_complete complete, $imp_absent absent ($imp_redone of them imported again whole)"

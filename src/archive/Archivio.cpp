@@ -79,8 +79,12 @@ bool esiste(const QString &nome)
 std::shared_ptr<files::Lock> blocca(const QString &nome)
 {
     ensureDatiFolder();
+    // A folder of their own keeps the claims out of the way of whatever lists "Dati".
+    const QString folder = datiFolder() + QStringLiteral("/.blocchi");
+    if (!QDir().mkpath(folder))
+        throw RuntimeError(QStringLiteral("Impossibile creare la cartella %1").arg(folder));
     return files::Lock::acquire(
-        datiFolder() + QStringLiteral("/.") + nome.toCaseFolded() + QStringLiteral(".lck"),
+        folder + QLatin1Char('/') + nome.toCaseFolded() + QStringLiteral(".lck"),
         QStringLiteral("L'archivio %1 è aperto in un'altra copia del programma.\r\n\r\n"
                        "Chiuderlo in quella copia prima di usarlo qui.")
             .arg(nome));
