@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "Error.h"
 #include "Files.h"
+#include "Importa.h"
 #include "JOL2000_Main.h"
 #include "Lock.h"
 #include "Pictures.h"
@@ -277,6 +278,7 @@ void frmMain::cbNuovo_Click()
 void frmMain::cbApri_Click()
 {
     const Operazione op(this);
+    importa::pulisciAvanzi();
     offriCopieOrfane();
     ui::FileRequest req;
     req.defaultExt = QStringLiteral(".Q40");

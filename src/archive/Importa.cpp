@@ -10,6 +10,7 @@
 #include "Vb.h"
 
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -340,6 +341,30 @@ void removeWork(const QString &nome)
     files::RemoveIfExists(workPath(nome));
     files::RemoveIfExists(workLogPath(nome));
 }
+
+} // namespace
+
+void pulisciAvanzi()
+{
+    QSet<QString> nomi;
+    for (const QString &n : QDir(archivio::datiFolder()).entryList(QDir::Files)) {
+        for (const char *suffix : {".Q40-imp", ".Q40-imp-journal", ".log-imp"}) {
+            if (n.endsWith(QLatin1String(suffix)))
+                nomi.insert(n.left(n.size() - qsizetype(qstrlen(suffix))));
+        }
+    }
+    for (const QString &nome : nomi) {
+        try {
+            // Not while another copy of the program is importing it.
+            const auto blocco = archivio::blocca(nome);
+            removeWork(nome);
+        } catch (const RuntimeError &) {
+        }
+    }
+}
+
+namespace
+{
 
 // What the operator reads when a run fails: nothing was made, it can be run again.
 RuntimeError fallita(const QString &perche)

@@ -126,6 +126,10 @@ Esito importa(const Righe &righe, const QString &nome, const QString &anno, cons
 Esito importa(const QStringList &linee, const QString &nome, const QString &anno,
               const DatiQ40 &campi, const Codici &codici, const Segnalazioni &s);
 
+// Removes what killed runs of imports left in "Dati" (their working files),
+// except for a name that another copy of the program is importing.
+void pulisciAvanzi();
+
 // Working names of the archive and the log while an import builds them.
 QString workPath(const QString &nome);
 QString workLogPath(const QString &nome);

@@ -593,8 +593,13 @@ private slots:
         makeArchive(work);
         writeBytes(work + QStringLiteral("-journal"), "half a journal");
         writeBytes(importa::workLogPath(QStringLiteral("ripresa")), "half a log");
+        // Another name's leftovers go at the next opening.
+        makeArchive(importa::workPath(QStringLiteral("altro")));
         run(source(QStringLiteral("ripresa.csv"), joined({header(), line(), line()})));
         QCOMPARE(dlg->messages(), QStringList());
+        QCOMPARE(datiFiles(*prog), (QStringList{"altro.Q40-imp", "ripresa.Q40", "ripresa.log"}));
+        dlg->choose(QString());
+        frmMain::instance()->cbApri_Click();
         QCOMPARE(datiFiles(*prog), (QStringList{"ripresa.Q40", "ripresa.log"}));
         QCOMPARE(archivio::countRecords(archivio::pathOf(QStringLiteral("ripresa"))), 2);
     }
