@@ -565,7 +565,7 @@ Esito importa(const Righe &righe, const QString &nome, const QString &anno, cons
                 eventi();
             }
         }
-        if (s.avanzamento)
+        if (n > 0 && s.avanzamento)
             s.avanzamento(n);
         es.righe = n;
 
