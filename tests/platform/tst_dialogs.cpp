@@ -2,6 +2,7 @@
 #include "ScriptedDialogs.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QListView>
@@ -57,8 +58,12 @@ private slots:
             return out;
         };
         QTRY_COMPARE(names(), listed);
-        if (which == 0 && filter.startsWith(QLatin1String("Dati")))
-            QVERIFY(filters[0].startsWith(QStringLiteral("Dati Ascii Q.40 (*.CSV;*.TXT) (")));
+        // The operator reads the descriptions as written, not the patterns behind them.
+        auto *combo = dlg.findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        QVERIFY(combo);
+        const QStringList parts = filter.split(QLatin1Char('|'));
+        for (int i = 0; i < combo->count(); ++i)
+            QCOMPARE(combo->itemText(i), parts[2 * i]);
     }
 
     void scripted()
