@@ -14,21 +14,25 @@ trap 'rm -rf "$DIR"' EXIT
 
 "$DRIVER" prepare "$DIR" "$N" >/dev/null || { echo "prepare failed"; exit 2; }
 
-# How long each operation takes whole, so that the kills fall anywhere in it.
+# How long each operation takes whole (the shorter of two runs), so that the kills
+# fall anywhere in it.
 ms() { date +%s%N | cut -c1-13; }
-t0=$(ms); "$DRIVER" import "$DIR" >/dev/null || exit 2; t1=$(ms)
-IMPORT_MS=$((t1 - t0))
-rm -f "$DIR/Dati/grande.Q40" "$DIR/Dati/grande.log"
-t0=$(ms); "$DRIVER" compact "$DIR" >/dev/null || exit 2; t1=$(ms)
-COMPACT_MS=$((t1 - t0))
+IMPORT_MS=999999 COMPACT_MS=999999
+for _ in 1 2; do
+    t0=$(ms); "$DRIVER" import "$DIR" >/dev/null || exit 2; t1=$(ms)
+    [ $((t1 - t0)) -lt $IMPORT_MS ] && IMPORT_MS=$((t1 - t0))
+    rm -f "$DIR/Dati/grande.Q40" "$DIR/Dati/grande.log"
+    t0=$(ms); "$DRIVER" compact "$DIR" >/dev/null || exit 2; t1=$(ms)
+    [ $((t1 - t0)) -lt $COMPACT_MS ] && COMPACT_MS=$((t1 - t0))
+done
 echo "one import: ${IMPORT_MS} ms, one compaction: ${COMPACT_MS} ms ($N records)"
 
 # kill_at OPERATION MS: starts the operation, kills it -9 after a random part of MS
-# (a little more, so that some kills come after the end); prints how it ended.
+# (a kill may still come after the end on a quiet machine); prints how it ended.
 kill_at() {
     "$DRIVER" "$1" "$DIR" >/dev/null 2>&1 &
     pid=$!
-    delay=$(awk -v m="$2" -v r="$(od -An -N4 -tu4 /dev/urandom)" 'BEGIN { printf "%.3f", m * 1.1 * (r / 4294967296) / 1000 }')
+    delay=$(awk -v m="$2" -v r="$(od -An -N4 -tu4 /dev/urandom)" 'BEGIN { printf "%.3f", m * (r / 4294967296) / 1000 }')
     sleep "$delay"
     if kill -9 "$pid" 2>/dev/null; then wait "$pid" 2>/dev/null; echo killed; else wait "$pid"; echo finished; fi
 }
