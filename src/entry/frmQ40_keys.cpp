@@ -438,7 +438,10 @@ void frmQ40::txtRegRicovero_Change()
     } else if (t == QLatin1String("9")) {
         txtDurataDeg->clear();
         txtDurataDeg->setEnabled(true);
-        txtDurataDeg->setFocus(Qt::OtherFocusReason);
+        // Only a code typed by the operator sends on to the days of stay: a record being
+        // shown keeps the focus where it is, and its days are shown right after.
+        if (focusWidget() == txtRegRicovero)
+            txtDurataDeg->setFocus(Qt::OtherFocusReason);
     } else {
         return;
     }

@@ -445,6 +445,14 @@ private slots:
         QVERIFY(f->txtDurataDeg->isEnabled());
         QCOMPARE(fuoco(), f->txtDurataDeg);
 
+        // A record being shown with the code "9" does not pull the focus to the days.
+        f->cbNuovo->setFocus(Qt::OtherFocusReason);
+        f->sstDati->setCurrentIndex(0);
+        f->txtRegRicovero->setText(QStringLiteral("9"));
+        QVERIFY(f->txtDurataDeg->isEnabled());
+        QCOMPARE(fuoco(), f->cbNuovo);
+        QCOMPARE(f->sstDati->currentIndex(), 0);
+
         clicca(f->opRegRicovero.value(2));
         QCOMPARE(f->txtRegRicovero->text(), QStringLiteral("2"));
         QCOMPARE(f->txtDurataDeg->text(), QStringLiteral("0"));
