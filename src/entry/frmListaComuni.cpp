@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -236,12 +237,20 @@ frmListaComuni::frmListaComuni(QWidget *owner)
         l->setEditTriggers(QAbstractItemView::NoEditTriggers);
         grid->addWidget(l, 1, column, 6, 1);
         // A row chosen by the mouse or the keyboard (arrows, the first letters of a
-        // name) is a click of the list; one chosen by the opener's code is not.
-        connect(l->selectionModel(), &QItemSelectionModel::currentChanged, this,
-                [this, l](const QModelIndex &cur) {
-                    if (!m_daCodice && cur.isValid())
+        // name) is a click of the list; one chosen by the opener's code is not, nor the
+        // row the list makes current, unchosen, when it takes the focus.
+        connect(l->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                [this, l](const QItemSelection &selected) {
+                    if (!m_daCodice && !selected.isEmpty())
                         scelta(l);
                 });
+        // Clicking the row already chosen clicks the list again.
+        l->viewport()->installEventFilter(this);
+        connect(l, &QAbstractItemView::clicked, this, [this, l](const QModelIndex &i) {
+            if (i.row() == m_giaScelta)
+                scelta(l);
+            m_giaScelta = -1;
+        });
     };
     lista(dlProvince, QStringLiteral("dlProvince"), m_province,
           QStringLiteral("LISTA PROVINCE/CITTADINANZE"), 1);
@@ -310,11 +319,9 @@ void frmListaComuni::aggiorna(OrigineDati &origine, QListView *list)
 
 QString frmListaComuni::BoundText(QListView *list) const
 {
-    // The current row is the chosen one: a press of the mouse makes it current before
-    // it selects it.
-    const QModelIndex cur = list->selectionModel()->currentIndex();
-    if (cur.isValid())
-        return modello(list)->codice(cur.row());
+    const QModelIndexList sel = list->selectionModel()->selectedIndexes();
+    if (!sel.isEmpty())
+        return modello(list)->codice(sel.first().row());
     return list == dlProvince ? m_boundProvince : m_boundComuni;
 }
 
@@ -342,6 +349,27 @@ void frmListaComuni::setCategoria(int index)
         return;
     }
     lsCategorie->setCurrentRow(index);
+}
+
+bool frmListaComuni::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() == QEvent::MouseButtonPress) {
+        for (QListView *l : {dlProvince, dlComuni}) {
+            if (watched != l->viewport())
+                continue;
+            const QModelIndex i = l->indexAt(static_cast<QMouseEvent *>(e)->position().toPoint());
+            m_giaScelta = i.isValid() && l->selectionModel()->isSelected(i) ? i.row() : -1;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void frmListaComuni::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    // Ready for typing the first letters of a name: the municipalities when choosing
+    // one, otherwise the provinces or countries.
+    (lsCategorie->currentRow() == 0 ? dlComuni : dlProvince)->setFocus(Qt::OtherFocusReason);
 }
 
 void frmListaComuni::scelta(QListView *list)

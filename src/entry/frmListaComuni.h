@@ -77,6 +77,10 @@ public:
     QPushButton *cbAnnullaComune;
     OrigineDati adcListaProvince, adcListaComuni;
 
+protected:
+    void showEvent(QShowEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
 private:
     ElencoLuoghi *modello(QListView *list) const;
     void aggiorna(OrigineDati &origine, QListView *list);
@@ -87,4 +91,5 @@ private:
     ElencoLuoghi *m_comuni;
     QString m_boundProvince, m_boundComuni; // codes set without a row to show them
     bool m_daCodice = false;                // the selection is being set by code
+    int m_giaScelta = -1;                   // the row pressed was chosen already
 };

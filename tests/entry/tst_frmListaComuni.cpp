@@ -18,6 +18,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest/QTest>
@@ -127,10 +128,13 @@ class tst_frmListaComuni : public QObject
         bool visto = false;
         QTimer poll;
         poll.setInterval(5);
+        const int livello = QThread::currentThread()->loopLevel();
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            // The opener lets events run while it presets the picker: wait until it shows.
+            // The opener lets events run while it presets the picker: wait until the
+            // picker's own event loop runs.
             frmListaComuni *l = frmListaComuni::aperto();
-            if (!l || !l->isVisible() || QApplication::activeModalWidget() != l)
+            if (!l || !l->isVisible() || QApplication::activeModalWidget() != l ||
+                QThread::currentThread()->loopLevel() <= livello)
                 return;
             poll.stop();
             visto = true;
@@ -208,6 +212,10 @@ private slots:
                  (QStringList{"001003", "001086", "001103", "001272", "001888", "888001"}));
         scegli(l.dlComuni, QStringLiteral("001086"));
         QCOMPARE(l.lbCodSel->text(), QStringLiteral("001 - 086"));
+        // The province clicked again stands for itself again.
+        scegli(l.dlProvince, QStringLiteral("001888"));
+        QCOMPARE(l.lbCodSel->text(), QStringLiteral("001 - 888"));
+        scegli(l.dlComuni, QStringLiteral("001086"));
 
         // A province chosen after a municipality of the other category stands for itself.
         l.setCategoria(1);
@@ -272,6 +280,7 @@ private slots:
         QVERIFY(f);
         QVERIFY(conLista(f->cbComuneResidenza, [&](frmListaComuni *l) {
             QCOMPARE(l->parentWidget(), nullptr);
+            QCOMPARE(l->focusWidget(), l->dlComuni); // ready to type a name
             QCOMPARE(f->cbComuneResidenza->property("Tag").toString(), QStringLiteral("True"));
             QCOMPARE(f->cbComuneNascita->property("Tag").toString(), QStringLiteral("False"));
             l->setCategoria(1);
