@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -792,6 +793,17 @@ private slots:
         box.close();
         f->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f));
+        QCOMPARE(fuoco(), f->txtCodComNasc);
+        QCOMPARE(dialogs.shown.size(), 2);
+
+        // A popup over the form.
+        {
+            QMenu menu(f);
+            menu.addAction(QStringLiteral("x"));
+            menu.popup(f->mapToGlobal(QPoint(10, 10)));
+            QVERIFY(QTest::qWaitForWindowExposed(&menu));
+            menu.close();
+        }
         QCOMPARE(fuoco(), f->txtCodComNasc);
         QCOMPARE(dialogs.shown.size(), 2);
 
