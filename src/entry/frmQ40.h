@@ -64,7 +64,9 @@ public:
     QString Chiamante;
 
     void LeggiCampi();
-    void SalvaCampi();
+    // True when the row was stored; a refused store is reported, keeps the values on
+    // screen and leaves the row pending in the record set, so that it can be stored again.
+    bool SalvaCampi();
     void Aggiorna_SchedeQ40(qint32 &TipoLista);
     qint16 SoloNum(qint16 KAscii);
     void opClear(const QString &Nome, qint16 Indice, bool Valore);
@@ -203,6 +205,19 @@ private:
     void AbilitaSchede(bool on);
     void impostaCittadinanza(const QString &code);
     void abilitaLavoro(bool on);
+
+    // loading and saving: the institutes and their look-up (frmQ40_loadsave.cpp)
+    friend class tst_loadsave;
+    friend class tst_frmIstituto;
+public:
+    // Opens recIstituti anew on the reference database: at load and when the
+    // institute registry has closed (it may have changed the institutes).
+    void apriIstituti();
+    // Moves recIstituti to the institute with this code; false when the code is empty,
+    // is no plain number or no institute has it.
+    bool trovaIstituto(const QString &codice);
+private:
+    void cercaLuogo(bool nascita);
 
     DatiQ40 CampiScheda;
     std::unique_ptr<Recordset> recIstituti;
