@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "Error.h"
 #include "JOL2000_Main.h"
+#include "frmIstituto.h"
 #include "Vb.h"
 
 #include <QComboBox>
@@ -350,5 +351,33 @@ void frmQ40::AbilitaSchede(bool on)
 
 void frmQ40::cbModUSL_Click()
 {
-    // Comes with the institute registry.
+    FormPronto = false;
+    {
+        frmIstituto registro(this);
+        registro.exec();
+    }
+    // The registry may have added or changed institutes: read them again, and show
+    // the health unit of the one chosen, written "region-unit" by the registry.
+    if (!txtCodIstituto->text().isEmpty()) {
+        try {
+            apriIstituti();
+        } catch (const RuntimeError &e) {
+            ui::showError(e.description());
+        }
+        const QString usl = lbUsl->text();
+        const qsizetype trattino = usl.indexOf(QLatin1Char('-'));
+        if (trattino >= 0 && recIstituti && recIstituti->State()) {
+            tenta([&] {
+                recIstituti->setFilter(Recordset::Criteria{
+                    {QStringLiteral("Codice Regione"), vb::Val(usl.left(trattino))},
+                    {QStringLiteral("Codice ASL"), vb::Val(usl.mid(trattino + 1))}});
+                if (recIstituti->RecordCount() > 0)
+                    lbUsl->setText(testo(recIstituti->Fields(QStringLiteral("USL"))));
+            });
+        }
+        if (recIstituti && recIstituti->State())
+            tenta([&] { recIstituti->setFilter(QString()); });
+    }
+    // The form is active again: its buttons follow the edit state once more.
+    FormPronto = true;
 }
