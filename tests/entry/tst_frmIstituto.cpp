@@ -254,13 +254,15 @@ private slots:
         r->adcIstituti.pulsanteBarra(3)->click();
         r->TimerIstituti_Timer();
         QCOMPARE(posizione(*r), totale);
+        r->adcIstituti.pulsanteBarra(2)->click(); // at the end the bar stays
+        QCOMPARE(posizione(*r), totale);
+        r->adcIstituti.pulsanteBarra(1)->click();
+        r->TimerIstituti_Timer();
         // an institute without values shows empty boxes, not those of the one before
         QCOMPARE(r->txtCodIstituto->text(), QStringLiteral("99000001"));
         for (QLineEdit *b : {r->txtDenominazione, r->txtCodRegione, r->txtCodComune, r->txtCAP})
             QVERIFY2(b->text().isEmpty(), qPrintable(b->objectName()));
         QCOMPARE(r->dcComune->currentIndex(), -1);
-        r->adcIstituti.pulsanteBarra(2)->click(); // at the end the bar stays
-        QCOMPARE(posizione(*r), totale);
         r->adcIstituti.pulsanteBarra(0)->click();
         QCOMPARE(posizione(*r), 1);
         r->adcIstituti.pulsanteBarra(1)->click();
