@@ -180,7 +180,7 @@ void frmIstituto::creaControlli()
     adcIstituti.bind(txtCAP, QStringLiteral("CAP"));
     adcIstituti.bind(txtProv, QStringLiteral("Sigla provincia"));
 
-    setFixedSize(7800 / 15, 3300 / 15);
+    setFixedSize(9600 / 15, 3450 / 15);
 }
 
 void frmIstituto::caricaComuni()

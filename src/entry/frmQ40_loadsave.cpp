@@ -5,8 +5,8 @@
 #include "Dialogs.h"
 #include "Error.h"
 #include "JOL2000_Main.h"
-#include "frmIstituto.h"
 #include "Vb.h"
+#include "frmIstituto.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -277,6 +277,12 @@ bool frmQ40::SalvaCampi()
     if (!recSchedeQ40)
         return false;
     Recordset &rs = *recSchedeQ40;
+    // Without a row being added or a current one there is nothing to store into.
+    if (!rs.State() || (rs.EditMode() == Recordset::adEditNone && (rs.IsBOF() || rs.IsEOF()))) {
+        ui::showError(QStringLiteral("La scheda non è stata salvata.\n\n"
+                                     "Nessuna scheda corrente in cui scrivere."));
+        return false;
+    }
     tenta([&] { rs.setField(QStringLiteral("NumScheda"), lbNumScheda->text()); });
     tenta([&] { rs.setField(QStringLiteral("NomeFile"), lbNomeFile->text().trimmed()); });
     for (const Campo &c : CampiScheda) {

@@ -542,7 +542,7 @@ private slots:
             r->cbCerca->click();
             r->cbSeleziona->click();
         });
-        f->cbModUSL_Click();
+        f->cbModUSL->click();
         QVERIFY(aperto);
         QVERIFY(!QApplication::activeModalWidget());
         QCOMPARE(f->findChildren<frmIstituto *>().size(), 0);

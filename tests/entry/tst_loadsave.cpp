@@ -475,6 +475,14 @@ private slots:
         f->txtCodComNasc->setText(QStringLiteral("272"));
         QVERIFY(f->SalvaCampi());
         QCOMPARE(riga(path, QStringLiteral("000001")), prima);
+
+        // past the last record there is no row to store into: said, not pretended
+        f->recSchedeQ40->MoveLast();
+        f->recSchedeQ40->MoveNext();
+        d.answer(ui::Answer::Ok);
+        QVERIFY(!f->SalvaCampi());
+        QCOMPARE(d.last().icon, ui::Icon::Critical);
+        QVERIFY(d.last().text.startsWith(QStringLiteral("La scheda non è stata salvata.")));
         QCOMPARE(d.pending(), 0);
     }
 };
