@@ -622,7 +622,10 @@ void frmIstituto::MostraIstituto()
 void frmIstituto::cbSeleziona_Click()
 {
     frmQ40 *f = m_scheda;
-    if (f && txtCodIstituto->text() != f->txtCodIstituto->text()) {
+    // With no institute shown (none in the registry, or it could not be read) there
+    // is nothing to choose: the record form keeps its own.
+    const bool mostrato = adcIstituti.isOpen() && adcIstituti.rs().AbsolutePosition() > 0;
+    if (f && mostrato && txtCodIstituto->text() != f->txtCodIstituto->text()) {
         f->txtCodIstituto->setText(txtCodIstituto->text());
         f->lbComune->setText(QStringLiteral(" ") + dcComune->currentText());
         f->lbCodProv->setText(txtProv->text());

@@ -568,6 +568,35 @@ private slots:
         QVERIFY(!f->recIstituti->Filter().size());
     }
 
+    // A reference database that cannot be read is reported; the registry opens empty
+    // and SELEZIONA leaves the record form's institute alone.
+    void unreadableReference()
+    {
+        frmQ40 *f = apri();
+        QVERIFY(f);
+        const QString altrove = cod + QStringLiteral(".via");
+        QVERIFY(QFile::rename(cod, altrove));
+        auto &d = ui::ScriptedDialogs::install();
+        d.answer(ui::Answer::Ok).answer(ui::Answer::Ok);
+        {
+            auto r = registro(f);
+            QCOMPARE(d.shown.size(), 2);
+            QCOMPARE(d.last().icon, ui::Icon::Critical);
+            QVERIFY2(d.last().text.contains(QStringLiteral("CodOmbur.dat")),
+                     qPrintable(d.last().text));
+            QCOMPARE(r->cbNRec->text(), QStringLiteral("0000/0000"));
+            QCOMPARE(r->txtCodIstituto->text(), QString());
+            r->TimerIstituti_Timer();
+            browse(*r);
+            r->cbSeleziona->click();
+        }
+        QVERIFY(QFile::rename(altrove, cod));
+        QCOMPARE(f->txtCodIstituto->text(), QStringLiteral("01000402"));
+        QCOMPARE(f->lbIstituto->text(), QStringLiteral(" OSPEDALE SANTA CROCE"));
+        QCOMPARE(int(f->TipoEdit), 0);
+        QCOMPARE(d.pending(), 0);
+    }
+
     void exitAsks_data()
     {
         QTest::addColumn<int>("answer");
