@@ -384,6 +384,7 @@ void frmQ40::cbModUSL_Click()
         if (recIstituti && recIstituti->State())
             tenta([&] { recIstituti->setFilter(QString()); });
     }
-    // The form is active again: its buttons follow the edit state once more.
-    FormPronto = true;
+    // The form is active again when the modal registry has gone, whatever the desktop
+    // reports: its activation lets the buttons follow the edit state once more.
+    Form_Activate();
 }
