@@ -64,9 +64,10 @@ public:
     QString Chiamante;
 
     void LeggiCampi();
-    // True when the row was stored; a refused store is reported, keeps the values on
-    // screen and leaves the row pending in the record set, so that it can be stored again.
-    bool SalvaCampi();
+    // Throws RuntimeError when the archive refuses the row (the caller tells the
+    // operator); the values stay on screen and the row stays pending in the record
+    // set, so that it can be stored again.
+    void SalvaCampi();
     void Aggiorna_SchedeQ40(qint32 &TipoLista);
     qint16 SoloNum(qint16 KAscii);
     void opClear(const QString &Nome, qint16 Indice, bool Valore);

@@ -272,16 +272,14 @@ void frmQ40::LeggiCampi()
     cbNuovo->setFocus(Qt::OtherFocusReason);
 }
 
-bool frmQ40::SalvaCampi()
+void frmQ40::SalvaCampi()
 {
     if (!recSchedeQ40)
-        return false;
+        throw RuntimeError(QStringLiteral("Nessuna scheda corrente in cui scrivere."));
     Recordset &rs = *recSchedeQ40;
     // Without a row being added or a current one there is nothing to store into.
     if (!rs.State() || (rs.EditMode() == Recordset::adEditNone && (rs.IsBOF() || rs.IsEOF()))) {
-        ui::showError(QStringLiteral("La scheda non è stata salvata.\n\n"
-                                     "Nessuna scheda corrente in cui scrivere."));
-        return false;
+        throw RuntimeError(QStringLiteral("Nessuna scheda corrente in cui scrivere."));
     }
     tenta([&] { rs.setField(QStringLiteral("NumScheda"), lbNumScheda->text()); });
     tenta([&] { rs.setField(QStringLiteral("NomeFile"), lbNomeFile->text().trimmed()); });
@@ -312,15 +310,11 @@ bool frmQ40::SalvaCampi()
     tenta([&] { rs.setField(QStringLiteral("SiglaPrv"), sigla); });
     tenta([&] { rs.setField(QStringLiteral("DatiOK"), CampiScheda.DatiOK ? 1 : 0); });
 
-    try {
-        rs.Update();
-    } catch (const RuntimeError &e) {
-        ui::showError(QStringLiteral("La scheda non è stata salvata.\n\n") + e.description());
-        return false;
-    }
+    // A refused store goes to the caller, which tells the operator; the row stays
+    // pending in the record set, so that the same values can be stored again.
+    rs.Update();
     coloraSfondo(lbSNumScheda,
                  vbColor(CampiScheda.DatiOK ? coloriQ40::Completa : coloriQ40::Incompleta));
-    return true;
 }
 
 void frmQ40::PulisciCampi()

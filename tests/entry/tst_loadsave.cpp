@@ -1,5 +1,6 @@
 // Moving one record between the archive and the record form: loading, saving, clearing.
 #include "Database.h"
+#include "Error.h"
 #include "JOL2000_Main.h"
 #include "ScriptedDialogs.h"
 #include "TestProgram.h"
@@ -92,10 +93,14 @@ class tst_loadsave : public QObject
         return f;
     }
 
+    // The record at `pos` as LeggiCampi shows it. A move puts the focus in the
+    // institute box, whose check on leaving writes labels of its own: the focus
+    // leaves it first, so that what is read is LeggiCampi's work alone.
     static void vaiA(frmQ40 *f, int pos)
     {
         f->recSchedeQ40->MoveFirst();
         f->recSchedeQ40->Move(pos - 1);
+        f->cbEsci->setFocus(Qt::OtherFocusReason);
         f->LeggiCampi();
     }
 
@@ -206,6 +211,7 @@ private slots:
     {
         frmQ40 *f = apri();
         QVERIFY(f);
+        vaiA(f, 1);
         QCOMPARE(f->PosScheda, 1);
         const struct {
             QLineEdit *box;
@@ -375,7 +381,7 @@ private slots:
         const QVariantMap prima = riga(path, QStringLiteral("000001"));
         frmQ40 *f = apri();
         QVERIFY(f);
-        QVERIFY(f->SalvaCampi());
+        f->SalvaCampi();
         QCOMPARE(riga(path, QStringLiteral("000001")), prima);
     }
 
@@ -397,7 +403,7 @@ private slots:
         f->txtAInt->setText(QStringLiteral("2010"));
         f->txtTipoIntAltro->setText(QStringLiteral("l'altro"));
         f->CampiScheda.DatiOK = true;
-        QVERIFY(f->SalvaCampi());
+        f->SalvaCampi();
         QCOMPARE(sfondo(f->lbSNumScheda), kCompleta);
 
         const QVariantMap r = riga(path, QStringLiteral("000004"));
@@ -423,7 +429,7 @@ private slots:
         for (const char *code : {"77777777", "", "12ab"}) {
             f->txtCodIstituto->setText(QString::fromLatin1(code));
             f->CampiScheda.DatiOK = false;
-            QVERIFY(f->SalvaCampi());
+            f->SalvaCampi();
             const QVariantMap s = riga(path, QStringLiteral("000004"));
             QCOMPARE(s.value("CodUSL").toString(), QString());
             QCOMPARE(s.value("SiglaPrv").toString(), QString());
@@ -434,8 +440,9 @@ private slots:
         f->recSchedeQ40->Delete();
     }
 
-    // A store the archive refuses is reported, changes nothing in the file and keeps
-    // the operator's values; once the archive is free again the same values store.
+    // A store the archive refuses goes to the caller with the engine's reason, changes
+    // nothing in the file and keeps the operator's values; once the archive is free
+    // again the same values store.
     void refusedStore()
     {
         frmQ40 *f = apri();
@@ -446,24 +453,24 @@ private slots:
         f->txtCodComNasc->setText(QStringLiteral("91"));
 
         auto &d = ui::ScriptedDialogs::install();
-        d.answer(ui::Answer::Ok);
+        QString motivo;
         {
             db::Connection altro(path);
             altro.exec(QStringLiteral("BEGIN EXCLUSIVE"));
-            QVERIFY(!f->SalvaCampi());
+            try {
+                f->SalvaCampi();
+            } catch (const RuntimeError &e) {
+                motivo = e.description();
+            }
             altro.rollback();
         }
-        QCOMPARE(d.shown.size(), 1);
-        QCOMPARE(d.last().icon, ui::Icon::Critical);
-        QCOMPARE(d.last().title, QStringLiteral("JOL-2010"));
-        QVERIFY2(d.last().text.startsWith(QStringLiteral("La scheda non è stata salvata.")),
-                 qPrintable(d.last().text));
-        QVERIFY2(d.last().text.contains(QStringLiteral("bloccato")), qPrintable(d.last().text));
+        QVERIFY2(motivo.contains(QStringLiteral("bloccato")), qPrintable(motivo));
         QCOMPARE(riga(path, QStringLiteral("000001")), prima);
         QCOMPARE(f->txtGNasc->text(), QStringLiteral("21"));
         QCOMPARE(f->txtCodComNasc->text(), QStringLiteral("91"));
+        QCOMPARE(f->recSchedeQ40->EditMode(), int(Recordset::adEditInProgress));
 
-        QVERIFY(f->SalvaCampi());
+        f->SalvaCampi();
         const QVariantMap dopo = riga(path, QStringLiteral("000001"));
         QCOMPARE(dopo.value("GNasc").toString(), QStringLiteral("21"));
         QCOMPARE(dopo.value("CodPrvNasc").toString(), QStringLiteral("058091"));
@@ -473,17 +480,14 @@ private slots:
         f->txtGNasc->setText(QStringLiteral("7"));
         f->txtCodPrvNasc->setText(QStringLiteral("001"));
         f->txtCodComNasc->setText(QStringLiteral("272"));
-        QVERIFY(f->SalvaCampi());
+        f->SalvaCampi();
         QCOMPARE(riga(path, QStringLiteral("000001")), prima);
 
         // past the last record there is no row to store into: said, not pretended
         f->recSchedeQ40->MoveLast();
         f->recSchedeQ40->MoveNext();
-        d.answer(ui::Answer::Ok);
-        QVERIFY(!f->SalvaCampi());
-        QCOMPARE(d.last().icon, ui::Icon::Critical);
-        QVERIFY(d.last().text.startsWith(QStringLiteral("La scheda non è stata salvata.")));
-        QCOMPARE(d.pending(), 0);
+        QVERIFY_THROWS_EXCEPTION(RuntimeError, f->SalvaCampi());
+        QCOMPARE(d.shown.size(), 0); // the caller tells the operator, once
     }
 };
 
