@@ -1,6 +1,7 @@
 // The institute registry: browsing, the three states, search, storing, choosing.
 #include "Database.h"
 #include "Error.h"
+#include "FailingDisk.h"
 #include "JOL2000_Main.h"
 #include "ScriptedDialogs.h"
 #include "TestProgram.h"
@@ -448,6 +449,37 @@ private slots:
         QCOMPARE(d.pending(), 0);
         db::Connection(cod).exec(
             QStringLiteral("DELETE FROM Istituti WHERE \"Codice istituto\" = '99000002'"));
+    }
+
+    void fullDisk()
+    {
+        frmQ40 *f = apri();
+        QVERIFY(f);
+        const QByteArray prima = contenuto(cod);
+        auto &d = ui::ScriptedDialogs::install();
+        {
+            FailingDisk disk(0);
+            auto r = registro(f);
+            r->cbNuovo->click();
+            r->TimerIstituti_Timer();
+            QTest::keyClicks(r->txtCodIstituto, "99000003");
+            QTest::keyClicks(r->txtDenominazione, "PIENO");
+            d.answer(ui::Answer::Ok);
+            r->cbNuovo->click();
+            QVERIFY(disk.failures() > 0);
+            QVERIFY2(d.last().text.startsWith(QStringLiteral("L'istituto non è stato salvato.")),
+                     qPrintable(d.last().text));
+            QVERIFY2(d.last().text.contains(QStringLiteral("Spazio esaurito")),
+                     qPrintable(d.last().text));
+            r->TimerIstituti_Timer();
+            editing(*r, "SALVA");
+            QCOMPARE(r->txtDenominazione->text(), QStringLiteral("PIENO"));
+            r->cbCerca->click(); // ANNULLA
+            r->TimerIstituti_Timer();
+            browse(*r);
+        }
+        QCOMPARE(contenuto(cod), prima);
+        QCOMPARE(d.pending(), 0);
     }
 
     void search_data()

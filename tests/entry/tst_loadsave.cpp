@@ -1,6 +1,7 @@
 // Moving one record between the archive and the record form: loading, saving, clearing.
 #include "Database.h"
 #include "Error.h"
+#include "FailingDisk.h"
 #include "JOL2000_Main.h"
 #include "ScriptedDialogs.h"
 #include "TestProgram.h"
@@ -488,6 +489,28 @@ private slots:
         f->recSchedeQ40->MoveNext();
         QVERIFY_THROWS_EXCEPTION(RuntimeError, f->SalvaCampi());
         QCOMPARE(d.shown.size(), 0); // the caller tells the operator, once
+    }
+
+    void fullDisk()
+    {
+        const QVariantMap prima = riga(path, QStringLiteral("000001"));
+        QString motivo;
+        {
+            FailingDisk disk(0);
+            frmQ40 *f = apri();
+            QVERIFY(f);
+            f->txtGNasc->setText(QStringLiteral("22"));
+            try {
+                f->SalvaCampi();
+            } catch (const RuntimeError &e) {
+                motivo = e.description();
+            }
+            QVERIFY(disk.failures() > 0);
+            QCOMPARE(f->txtGNasc->text(), QStringLiteral("22"));
+            frmQ40::unload();
+        }
+        QVERIFY2(motivo.startsWith(QStringLiteral("Spazio esaurito")), qPrintable(motivo));
+        QCOMPARE(riga(path, QStringLiteral("000001")), prima);
     }
 };
 
