@@ -180,8 +180,11 @@ void frmQ40::LeggiCampi()
                        c.Controllo == QLatin1String("txtCodPrvRes")) {
                 const bool nascita = c.Controllo == QLatin1String("txtCodPrvNasc");
                 const QString code = colonna(c.Nome);
+                // A code shorter than six characters lacks its municipality: the
+                // province half is never shown twice.
                 box->setText(code.left(3).trimmed());
-                (nascita ? txtCodComNasc : txtCodComRes)->setText(code.mid(3, 3).trimmed());
+                (nascita ? txtCodComNasc : txtCodComRes)
+                    ->setText((code.size() >= 6 ? code.right(3) : code.mid(3)).trimmed());
                 AdoData &adc = nascita ? adcProvNasc : adcProvRes;
                 if (!adc.isOpen()) {
                     adc.Refresh();

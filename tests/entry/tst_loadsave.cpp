@@ -186,6 +186,7 @@ private slots:
                          {"PosProf", "6"},
                          {"RamoAtt", "5"},
                          {"CodPrvNasc", "000888"},
+                         {"CodPrvRes", "058"},
                          {"DatiOK", 0}});
     }
     void cleanupTestCase()
@@ -345,7 +346,9 @@ private slots:
         // a foreign country not given
         QCOMPARE(f->txtCodPrvNasc->text(), QStringLiteral("000"));
         QCOMPARE(f->txtCodComNasc->text(), QStringLiteral("888"));
-        QCOMPARE(f->txtCodPrvRes->text(), QString());
+        // a code without its municipality shows the province once
+        QCOMPARE(f->txtCodPrvRes->text(), QStringLiteral("058"));
+        QCOMPARE(f->txtCodComRes->text(), QString());
         QCOMPARE(f->cbComuneResidenza->text(), QStringLiteral("NON TROVATO"));
         QCOMPARE(f->txtCodCittadinanza->text(), QString());
         QCOMPARE(f->adcmbCittadinanza->currentIndex(), -1);
