@@ -155,9 +155,11 @@ int Somma::esegui(const QStringList &sorgenti, const QString &risultato, qint16 
     }
     if (!sovrascrivi && QFileInfo::exists(risultato))
         throw RuntimeError(QStringLiteral("Il file esiste già: %1").arg(risultato));
+    // The result is never replaced under another copy of the program that has it open.
+    const auto claim = blocca(QFileInfo(risultato).completeBaseName());
 
     // The result is built beside its place and moved there whole.
-    QTemporaryFile tmp(datiFolder() + QStringLiteral("/.somma-XXXXXX.tmp"));
+    QTemporaryFile tmp(datiFolder() + QStringLiteral("/.somma-XXXXXX"));
     if (!tmp.open())
         throw RuntimeError(QStringLiteral("Impossibile creare il file temporaneo in %1: %2")
                                .arg(datiFolder(), tmp.errorString()));
