@@ -215,6 +215,18 @@ private:
     QString StrTemp;
     QString UltimoTxt;
 
+    // field checks (frmQ40_checks.cpp)
+    friend class tst_checks;
+    void collegaVerifiche(); // at creation: the change handler of the malformations box
+    void txtMalformazioniFetali_Change();
+    QLineEdit *casellaDi(const QString &Nome) const; // a data box by name, letter case ignored
+    QString cittadinanzaScelta() const;              // the combo's bound code, "" when none
+    bool trovaIstituto(const QString &codice);       // recIstituti on the institute with that code
+    void mostraIstituto(bool siglaProvincia);        // the four header labels from recIstituti
+    void svuotaIstituto();                           // the institute box and its four labels
+    bool m_inVerifica = false; // a leave check is talking to the operator
+    int m_invioInCorso = 0;    // CheckCampoInvio at work: activation leaves FormPronto False
+
     bool m_caricato = false; // its load has run
     bool m_inGoTo = false;   // the go-to box is open
 };
