@@ -140,6 +140,9 @@ class tst_checks : public QObject
         m->cbQ40->click();
         f = frmQ40::loaded();
         QVERIFY(f);
+        // The edit-state timer would settle the empty archive's panels as disabled:
+        // these tests drive the boxes themselves.
+        f->TimerQ40->stop();
         f->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f));
         f->AbilitaSchede(true);
