@@ -52,9 +52,14 @@ bool valido(const Campo &c, const QString &valore, const QString &condProf)
 {
     if (valore.isEmpty())
         return false;
-    const double v = vb::Val(valore);
-    if (nellIntervallo(c, v) || codiceMancante(c, v))
+    switch (giudica(c, valore)) {
+    case Esito::Accettato:
+    case Esito::Avviso:
+    case Esito::Mancante:
         return true;
+    default:
+        break;
+    }
     if (c.NumCar != 1 || valore != QLatin1String("0"))
         return false;
     // A "0" stands for "does not apply": the job boxes of a woman without a job,
