@@ -91,7 +91,7 @@ QString frmQ40::cittadinanzaScelta() const
                                                   : QString();
 }
 
-bool frmQ40::trovaIstituto(const QString &codice)
+bool frmQ40::istitutoDelCodice(const QString &codice)
 {
     if (!recIstituti)
         return false;
@@ -203,7 +203,7 @@ bool frmQ40::CheckCampo(const QString &NomeCampo)
 
     case 8: {
         bool trovato = false;
-        passo([&] { trovato = trovaIstituto(box->text()); });
+        passo([&] { trovato = istitutoDelCodice(box->text()); });
         if (trovato) {
             bool ok = false;
             passo([&] {
@@ -309,7 +309,7 @@ void frmQ40::CheckCampoInvio(const QString &Nome)
         QCoreApplication::processEvents();
     } else {
         bool trovato = false;
-        zitto([&] { trovato = trovaIstituto(box->text()); });
+        zitto([&] { trovato = istitutoDelCodice(box->text()); });
         if (trovato) {
             zitto([&] { mostraIstituto(false); });
             coloraIstituto(box, false);
@@ -358,7 +358,7 @@ bool frmQ40::CampoValido(const QString &Nome)
             }
             break;
         case 8:
-            zitto([&] { valido = trovaIstituto(v); });
+            zitto([&] { valido = istitutoDelCodice(v); });
             if (valido) {
                 zitto([&] { mostraIstituto(false); });
                 coloraIstituto(box, false);
