@@ -224,8 +224,18 @@ private:
     bool istitutoDelCodice(const QString &codice);   // recIstituti on the institute with that code
     void mostraIstituto(bool siglaProvincia);        // the four header labels from recIstituti
     void svuotaIstituto();                           // the institute box and its four labels
-    bool m_inVerifica = false; // a leave check is talking to the operator
+    bool m_inVerifica = false; // no leave check now: one is talking to the operator, or a record is shown
     int m_invioInCorso = 0;    // CheckCampoInvio at work: activation leaves FormPronto False
+    // Holds the leave checks off for its scope: the focus moves the form makes
+    // while it shows a record are no leaving of a box by the operator.
+    struct SenzaVerifiche {
+        explicit SenzaVerifiche(frmQ40 *f) : form(f), prima(f->m_inVerifica) { f->m_inVerifica = true; }
+        ~SenzaVerifiche() { form->m_inVerifica = prima; }
+        SenzaVerifiche(const SenzaVerifiche &) = delete;
+        SenzaVerifiche &operator=(const SenzaVerifiche &) = delete;
+        frmQ40 *form;
+        bool prima;
+    };
 
     bool m_caricato = false; // its load has run
     bool m_inGoTo = false;   // the go-to box is open

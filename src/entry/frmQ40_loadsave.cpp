@@ -58,6 +58,7 @@ void frmQ40::impostaCittadinanza(const QString &code)
 
 void frmQ40::LeggiCampi()
 {
+    const SenzaVerifiche senzaVerifiche(this); // showing a record leaves no box
     ControllaCB = false;
     sstLuogoIntervento->setEnabled(true);
     sstDati->setEnabled(true);

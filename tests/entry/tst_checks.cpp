@@ -125,12 +125,12 @@ class tst_checks : public QObject
     frmQ40 *f = nullptr;
 
     // The form open on an empty archive, active, with its data tabs usable.
-    void apri()
+    void apri(const QString &nome = QStringLiteral("Controlli"))
     {
-        const QString path = prog->dati() + QStringLiteral("/Controlli.Q40");
+        const QString path = prog->dati() + QLatin1Char('/') + nome + QStringLiteral(".Q40");
         if (!QFile::exists(path))
             makeArchive(path, QStringLiteral("2010"));
-        NomeArchivio = QStringLiteral("Controlli");
+        NomeArchivio = nome;
         AnnoArchivio = QStringLiteral("2010");
         ConnArchivio = vb::connString(path);
         NumRecord = 0;
@@ -489,6 +489,28 @@ private slots:
         f->txtLuogo->setFocus(Qt::OtherFocusReason);
         f->txtMalformazioniFetali->setText(QStringLiteral("2"));
         QCOMPARE(f->focusWidget(), f->txtLuogo);
+    }
+
+    // The focus moves the form makes while it shows a record are no leaving of a
+    // box: the labels keep what the record shows, and nothing is asked.
+    void showingARecordLeavesNoBox()
+    {
+        scarica();
+        const QString path = prog->dati() + QStringLiteral("/Scheda.Q40");
+        makeArchive(path, QStringLiteral("2010"));
+        execSql(path, QStringLiteral("INSERT INTO tabModQ40 (NomeFile, NumScheda, CodIstCura, "
+                                     "MalfFet, AInt, DatiOK) VALUES ('Scheda', '000001', '%1', "
+                                     "'1', '2010', 0)")
+                          .arg(QLatin1String(kIstituto)));
+        apri(QStringLiteral("Scheda"));
+        QCOMPARE(f->txtCodIstituto->text(), QString::fromLatin1(kIstituto));
+        QCOMPARE(f->lbCodProv->text(), QStringLiteral("001"));
+
+        f->txtCodIstituto->setFocus(Qt::TabFocusReason);
+        f->LeggiCampi();
+        QCOMPARE(f->lbCodProv->text(), QStringLiteral("001"));
+        QCOMPARE(f->txtMalformazioniFetali->text(), QStringLiteral("1"));
+        QVERIFY2(dlg->shown.isEmpty(), qPrintable(dlg->messages().join(" | ")));
     }
 
     // ---- Enter in the institute box
