@@ -1,8 +1,12 @@
 #include "Wiring.h"
 
 #include "WindowHooks.h"
+#include "frmLista.h"
 #include "frmOmburExp.h"
 #include "frmQ40.h"
+#include "frmSomma.h"
+#include "FrmWekExp.h"
+#include "FrmWekPar.h"
 
 void wireWindows()
 {
@@ -12,5 +16,9 @@ void wireWindows()
         f->Chiamante = QStringLiteral("1");
         f->Show();
     };
+    hooks::showLista = [] { frmLista::instance()->Show(); };
+    hooks::showWekPar = [] { FrmWekPar::Mostra(); };
+    hooks::showWekDaLista = [](QWidget *owner) { FrmWekExp::Mostra(owner); };
     hooks::showOmburExp = [] { frmOmburExp::Show(); };
+    hooks::showSomma = [] { frmSomma::Show(); };
 }
