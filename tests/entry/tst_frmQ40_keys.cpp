@@ -194,6 +194,8 @@ private slots:
                                 Qt::NoModifier);
             const QString atteso = t == f->txtTipoIntAltro ? QStringLiteral("a Zè") : QString();
             QVERIFY2(t->text() == atteso, qPrintable(t->objectName() + ": " + t->text()));
+            if (t == f->txtDurataDeg)
+                t->setText(QStringLiteral("5")); // an empty length of stay is refused on leaving
         }
         QCOMPARE(f->TipoEdit, qint16(0));
     }
@@ -375,6 +377,7 @@ private slots:
         QCOMPARE(f->txtDurataDeg->text(), QString());
         QVERIFY(f->txtDurataDeg->isEnabled());
         QCOMPARE(fuoco(), f->txtDurataDeg);
+        batti(QStringLiteral("5")); // an empty length of stay is refused on leaving
 
         clicca(f->opRegRicovero.value(2));
         QCOMPARE(f->txtRegRicovero->text(), QStringLiteral("2"));
@@ -418,6 +421,7 @@ private slots:
     void tabChain()
     {
         f->txtTipoIntAltro->setEnabled(false);
+        f->txtDurataDeg->setText(QStringLiteral("5")); // an empty length of stay is refused on leaving
         f->txtCodIstituto->setFocus(Qt::OtherFocusReason);
         QStringList seen;
         for (int i = 0; i < 38; ++i) {
