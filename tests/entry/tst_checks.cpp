@@ -513,6 +513,33 @@ private slots:
         QVERIFY2(dlg->shown.isEmpty(), qPrintable(dlg->messages().join(" | ")));
     }
 
+    // As the operator does it: Tab out of a box runs its check, Enter in the
+    // institute box runs the Enter check.
+    void byKeyboard()
+    {
+        f->sstDati->setCurrentIndex(0);
+        f->txtNatiVivi->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(f->txtNatiVivi, QStringLiteral("25"));
+        QCOMPARE(f->txtNatiVivi->text(), QStringLiteral("25"));
+        dlg->answer(Answer::No);
+        QTest::keyClick(f->txtNatiVivi, Qt::Key_Tab);
+        QCOMPARE(dlg->messages(), QStringList{intervallo("0", "20", "99")});
+        QCOMPARE(QApplication::focusWidget(), f->txtNatiVivi);
+
+        dlg->answer(Answer::Yes);
+        QTest::keyClick(f->txtNatiVivi, Qt::Key_Tab);
+        QCOMPARE(dlg->shown.size(), 2);
+        QCOMPARE(f->txtNatiVivi->text(), QStringLiteral("99"));
+        QCOMPARE(QApplication::focusWidget(), f->txtNatiMorti);
+
+        f->txtCodIstituto->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(f->txtCodIstituto, QString::fromLatin1(kIstituto));
+        QTest::keyClick(f->txtCodIstituto, Qt::Key_Return);
+        QCOMPARE(dlg->shown.size(), 2);
+        QCOMPARE(f->lbCodProv->text(), QStringLiteral("001"));
+        QCOMPARE(f->lbIstituto->text(), QStringLiteral(" OSPEDALE MAGGIORE"));
+    }
+
     // ---- Enter in the institute box
 
     void enterEmpty()
