@@ -195,27 +195,7 @@ private:
     void CheckCampoInvio(const QString &Nome);
     bool CampoValido(const QString &Nome);
 
-    // life cycle (frmQ40_lifecycle.cpp)
-    bool CheckObbligatori();
-
-    // load / save
-    void PulisciCampi();
-    void AbilitaSchede(bool on);
-    void impostaCittadinanza(const QString &code);
-    void abilitaLavoro(bool on);
-
-    DatiQ40 CampiScheda;
-    std::unique_ptr<Recordset> recIstituti;
-    bool FormPronto = false;
-    QWidget *ControlloCorrente = nullptr;
-    Campo *CampoCorrente = nullptr;
-    QString TestoMessaggio;
-    QVariant Risposta;
-    QString StrSQL;
-    QString StrTemp;
-    QString UltimoTxt;
-
-    // field checks (frmQ40_checks.cpp)
+    // their helpers and state
     friend class tst_checks;
     void collegaVerifiche(); // at creation: the change handler of the malformations box
     void txtMalformazioniFetali_Change();
@@ -236,6 +216,26 @@ private:
         frmQ40 *form;
         bool prima;
     };
+
+    // life cycle (frmQ40_lifecycle.cpp)
+    bool CheckObbligatori();
+
+    // load / save
+    void PulisciCampi();
+    void AbilitaSchede(bool on);
+    void impostaCittadinanza(const QString &code);
+    void abilitaLavoro(bool on);
+
+    DatiQ40 CampiScheda;
+    std::unique_ptr<Recordset> recIstituti;
+    bool FormPronto = false;
+    QWidget *ControlloCorrente = nullptr;
+    Campo *CampoCorrente = nullptr;
+    QString TestoMessaggio;
+    QVariant Risposta;
+    QString StrSQL;
+    QString StrTemp;
+    QString UltimoTxt;
 
     bool m_caricato = false; // its load has run
     bool m_inGoTo = false;   // the go-to box is open
