@@ -72,6 +72,7 @@ frmQ40::frmQ40()
     setWindowTitle(QStringLiteral("MODELLO Q.40"));
     setFixedSize(9450 / 15, 6975 / 15);
     creaControlli();
+    collegaVerifiche();
     Form_Initialize();
 }
 
@@ -148,7 +149,10 @@ void frmQ40::Form_Load()
 void frmQ40::Form_Activate()
 {
     setWindowTitle(didascaliaForm());
-    FormPronto = true;
+    // A window manager activates the form again when a box of the Enter check
+    // closes: the check keeps the timer's button work off until it ends.
+    if (m_invioInCorso == 0)
+        FormPronto = true;
 }
 
 void frmQ40::cbEsci_Click()

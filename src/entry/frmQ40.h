@@ -198,6 +198,28 @@ private:
     void CheckCampoInvio(const QString &Nome);
     bool CampoValido(const QString &Nome);
 
+    // their helpers and state
+    friend class tst_checks;
+    void collegaVerifiche(); // at creation: the change handler of the malformations box
+    void txtMalformazioniFetali_Change();
+    QLineEdit *casellaDi(const QString &Nome) const; // a data box by name, letter case ignored
+    QString cittadinanzaScelta() const;              // the combo's bound code, "" when none
+    bool istitutoDelCodice(const QString &codice);   // recIstituti on the institute with that code
+    void mostraIstituto(bool siglaProvincia);        // the four header labels from recIstituti
+    void svuotaIstituto();                           // the institute box and its four labels
+    bool m_inVerifica = false; // no leave check now: one is talking to the operator, or a record is shown
+    int m_invioInCorso = 0;    // CheckCampoInvio at work: activation leaves FormPronto False
+    // Holds the leave checks off for its scope: the focus moves the form makes
+    // while it shows a record are no leaving of a box by the operator.
+    struct SenzaVerifiche {
+        explicit SenzaVerifiche(frmQ40 *f) : form(f), prima(f->m_inVerifica) { f->m_inVerifica = true; }
+        ~SenzaVerifiche() { form->m_inVerifica = prima; }
+        SenzaVerifiche(const SenzaVerifiche &) = delete;
+        SenzaVerifiche &operator=(const SenzaVerifiche &) = delete;
+        frmQ40 *form;
+        bool prima;
+    };
+
     // life cycle (frmQ40_lifecycle.cpp)
     bool CheckObbligatori();
 

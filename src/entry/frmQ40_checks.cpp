@@ -1,25 +1,375 @@
-// Per-field checks on leaving a box, the Enter-key check, the silent test and
-// the cross-field checks at save.
+// Per-field checks on leaving a box, the Enter-key check of the institute box and
+// the silent test at save. The rules are those of RegoleCampo; this file adds the
+// talk with the operator, the look-ups and the focus.
 #include "frmQ40.h"
 
-bool frmQ40::CheckCampo(const QString &)
+#include "Dialogs.h"
+#include "Error.h"
+#include "Importa.h"
+#include "RegoleCampo.h"
+#include "Vb.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
+#include <QTabWidget>
+
+namespace
 {
-    // Comes with the per-field checks.
-    return true;
+
+const QString kIstitutoNonTrovato =
+    QStringLiteral("Istituto non trovato\r\n\r\nvuoi vedere la Scheda Istituti");
+
+bool stesso(const QString &a, const char *b)
+{
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
 }
 
-void frmQ40::campoLasciato(const QString &)
+QString testo(const QVariant &v)
 {
-    // Comes with the per-field checks.
+    return v.isNull() ? QString() : v.toString();
 }
 
-void frmQ40::CheckCampoInvio(const QString &)
+// The institute box turns red while its code is not found, and back to the
+// colour of window backgrounds once it is.
+void coloraIstituto(QLineEdit *box, bool rosso)
 {
-    // Comes with the Enter-key check.
+    QPalette p = box->palette();
+    p.setColor(QPalette::Base, rosso ? vbColor(0x000000FF)
+                                     : QApplication::palette(box).color(QPalette::Base));
+    box->setPalette(p);
 }
 
-bool frmQ40::CampoValido(const QString &)
+// One step of the check on leaving: a failure is shown in a plain box and the
+// check goes on with the next step.
+template <typename F> void passo(F &&f)
 {
-    // Comes with the silent test.
-    return true;
+    try {
+        f();
+    } catch (const RuntimeError &e) {
+        ui::msgBox(e.description());
+    } catch (const std::exception &e) {
+        ui::msgBox(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+// One step of the Enter check or of the silent test: a failure skips the step.
+template <typename F> void zitto(F &&f)
+{
+    try {
+        f();
+    } catch (const RuntimeError &) {
+    } catch (const std::exception &) {
+    }
+}
+
+} // namespace
+
+void frmQ40::collegaVerifiche()
+{
+    connect(txtMalformazioniFetali, &QLineEdit::textChanged, this,
+            [this] { txtMalformazioniFetali_Change(); });
+}
+
+QLineEdit *frmQ40::casellaDi(const QString &Nome) const
+{
+    if (stesso(Nome, "txtCodIstituto"))
+        return txtCodIstituto;
+    for (QLineEdit *t : caselle())
+        if (t->objectName().compare(Nome, Qt::CaseInsensitive) == 0)
+            return t;
+    return nullptr;
+}
+
+QString frmQ40::cittadinanzaScelta() const
+{
+    return adcmbCittadinanza->currentIndex() >= 0 ? adcmbCittadinanza->currentData().toString()
+                                                  : QString();
+}
+
+bool frmQ40::istitutoDelCodice(const QString &codice)
+{
+    if (!recIstituti)
+        return false;
+    recIstituti->MoveFirst();
+    // The code is compared as a number; a text that is none (pasted in) is not found.
+    const std::optional<qint64> n = importa::numeroIntero(codice);
+    if (!n)
+        return false;
+    return recIstituti->FindEq(QStringLiteral("Codice istituto"), double(*n));
+}
+
+void frmQ40::mostraIstituto(bool siglaProvincia)
+{
+    Recordset &rs = *recIstituti;
+    lbIstituto->setText(QStringLiteral(" ") + testo(rs.Fields(QStringLiteral("Denominazione"))));
+    lbComune->setText(QStringLiteral(" ") +
+                      testo(rs.Fields(QStringLiteral("Denominazione comune"))));
+    // " - " alone: neither an ASL code nor the name of a health unit.
+    const QString usl = testo(rs.Fields(QStringLiteral("USL")));
+    lbUsl->setText(usl == QLatin1String(" - ") ? QStringLiteral(" Sconosciuta")
+                                               : QStringLiteral(" ") + usl);
+    lbCodProv->setText(testo(rs.Fields(siglaProvincia ? QStringLiteral("Sigla provincia")
+                                                      : QStringLiteral("Codice provincia"))));
+}
+
+void frmQ40::svuotaIstituto()
+{
+    txtCodIstituto->clear();
+    lbIstituto->clear();
+    lbComune->clear();
+    lbUsl->clear();
+    lbCodProv->clear();
+}
+
+bool frmQ40::CheckCampo(const QString &NomeCampo)
+{
+    using namespace regole_campo;
+    QLineEdit *box = casellaDi(NomeCampo);
+    Campo *c = CampiScheda.Item(NomeCampo);
+    ControlloCorrente = box;
+    if (!box || !c) {
+        ui::msgBox(QStringLiteral("Campo non trovato: ") + NomeCampo);
+        return false;
+    }
+    const QString titoloCampo = titolo(*c);
+
+    if (box->text().isEmpty()) {
+        if (stesso(NomeCampo, "txtDurataDeg")) {
+            ui::msgBox(messaggioVuoto(*c), ui::Buttons::Ok, ui::Icon::Question, titoloCampo);
+            return false;
+        }
+        return true;
+    }
+    TestoMessaggio = messaggioIntervallo(*c);
+
+    switch (c->NumCar) {
+    case 2:
+    case 4:
+        switch (giudica(*c, box->text())) {
+        case Esito::Accettato:
+            return true;
+        case Esito::Avviso:
+            ui::msgBox(messaggioAvviso(*c), ui::Buttons::Ok, ui::Icon::Exclamation, titoloCampo);
+            box->setFocus(Qt::OtherFocusReason);
+            return true;
+        case Esito::Mancante:
+            ui::msgBox(messaggioMancante(), ui::Buttons::Ok, ui::Icon::Exclamation, titoloCampo);
+            return true;
+        case Esito::Limitato:
+            ui::msgBox(messaggioLimite(), ui::Buttons::Ok, ui::Icon::Exclamation, titoloCampo);
+            box->setText(QString::fromLatin1(kDurataMassima));
+            return true;
+        case Esito::Obbligatorio:
+            ui::msgBox(TestoMessaggio, ui::Buttons::Ok, ui::Icon::Critical, titoloCampo);
+            box->clear();
+            return false;
+        case Esito::FuoriIntervallo: {
+            const ui::Answer a =
+                ui::msgBox(TestoMessaggio, ui::Buttons::YesNo, ui::Icon::Question, titoloCampo);
+            Risposta = int(a);
+            if (a != ui::Answer::Yes)
+                return false;
+            box->setText(c->DatoMancante);
+            // A year keeps the focus: leaving it again confirms the missing code.
+            return c->NumCar == 2;
+        }
+        }
+        return false;
+
+    case 3: {
+        if (!stesso(NomeCampo, "txtCodCittadinanza"))
+            return false;
+        passo([&] { impostaCittadinanza(vb::Format(box->text(), QStringLiteral("000"))); });
+        if (cittadinanzaScelta().isEmpty()) {
+            const ui::Answer a = ui::msgBox(QStringLiteral("Codice di Cittadinanza non valido "
+                                                           "\r\n\r\nvuoi che inserisco codice "
+                                                           "dato mancante"),
+                                            ui::Buttons::YesNo, ui::Icon::Question, titoloCampo);
+            Risposta = int(a);
+            if (a == ui::Answer::Yes) {
+                box->setText(c->DatoMancante);
+                passo([&] { impostaCittadinanza(vb::Format(box->text(), QStringLiteral("000"))); });
+            }
+        }
+        box->setSelection(0, int(box->text().size()));
+        // A code still unknown is caught by the test at save.
+        return true;
+    }
+
+    case 8: {
+        bool trovato = false;
+        passo([&] { trovato = istitutoDelCodice(box->text()); });
+        if (trovato) {
+            bool ok = false;
+            passo([&] {
+                mostraIstituto(true);
+                ok = true;
+            });
+            return ok;
+        }
+        const ui::Answer a = ui::msgBox(kIstitutoNonTrovato, ui::Buttons::YesNo,
+                                        ui::Icon::Question, QString::fromLatin1(ui::kAppTitle));
+        Risposta = int(a);
+        svuotaIstituto();
+        if (a == ui::Answer::Yes)
+            cbModUSL_Click();
+        return false;
+    }
+
+    default:
+        return false;
+    }
+}
+
+void frmQ40::campoLasciato(const QString &Nome)
+{
+    // The focus a check's own box takes away, or gives back, is no leaving.
+    if (m_inVerifica)
+        return;
+    const QScopedValueRollback guard(m_inVerifica, true);
+
+    QLineEdit *box = casellaDi(Nome);
+    if (!box)
+        return;
+    const auto indietro = [&] { box->setFocus(Qt::OtherFocusReason); };
+
+    if (stesso(Nome, "txtGNasc")) {
+        if (!CheckCampo(QStringLiteral("txtGnasc")))
+            indietro();
+    } else if (stesso(Nome, "txtSettAmenorrea")) {
+        if (!CheckCampo(Nome)) {
+            sstDati->setCurrentIndex(0);
+            indietro();
+        }
+    } else if (stesso(Nome, "txtDurataDeg")) {
+        if (!CheckCampo(Nome))
+            indietro();
+        if (sstDati->currentIndex() == 0 && focusWidget() == txtGInt)
+            sstDati->setCurrentIndex(1);
+    } else {
+        static const char *const semplici[] = {
+            "txtCodIstituto", "txtMNasc", "txtANasc", "txtCodCittadinanza",
+            "txtNatiVivi",    "txtNatiMorti", "txtAborSpont", "txtNJOL",
+            "txtGInt",        "txtMInt",  "txtAInt",  "txtGCert",
+            "txtMCert",       "txtACert"};
+        for (const char *n : semplici) {
+            if (stesso(Nome, n)) {
+                if (!CheckCampo(Nome))
+                    indietro();
+                return;
+            }
+        }
+        // The one-digit codes are filtered while typed; the place boxes and the
+        // complications box have handlers of their own.
+    }
+}
+
+void frmQ40::txtMalformazioniFetali_Change()
+{
+    if (CheckCampo(QStringLiteral("txtMalformazioniFetali")))
+        return;
+    // While a record is loaded into a hidden form (or tab) the box cannot take the focus.
+    if (txtMalformazioniFetali->isVisible() && txtMalformazioniFetali->isEnabled())
+        txtMalformazioniFetali->setFocus(Qt::OtherFocusReason);
+}
+
+void frmQ40::CheckCampoInvio(const QString &Nome)
+{
+    ++m_invioInCorso;
+    const QScopedValueRollback parla(m_inVerifica, true);
+    const auto fine = qScopeGuard([this] {
+        --m_invioInCorso;
+        FormPronto = true;
+    });
+    QCoreApplication::processEvents();
+    FormPronto = false;
+
+    QLineEdit *box = casellaDi(Nome);
+    ControlloCorrente = box;
+    CampoCorrente = CampiScheda.Item(Nome);
+    if (!box)
+        return;
+
+    // Enter that reaches the box after a button or the nationality list took the focus.
+    if (QWidget *attivo = focusWidget()) {
+        const QString n = attivo->objectName();
+        if (n.startsWith(QLatin1String("cb")) || n.startsWith(QLatin1String("adcmb")))
+            return;
+    }
+
+    if (box->text().isEmpty()) {
+        ui::msgBox(QStringLiteral("Il Codice dell'Istituto di Cura è OBBLIGATORIO"),
+                   ui::Buttons::Ok, ui::Icon::Critical, QString::fromLatin1(ui::kAppTitle));
+        box->setFocus(Qt::OtherFocusReason);
+        QCoreApplication::processEvents();
+    } else {
+        bool trovato = false;
+        zitto([&] { trovato = istitutoDelCodice(box->text()); });
+        if (trovato) {
+            zitto([&] { mostraIstituto(false); });
+            coloraIstituto(box, false);
+        } else {
+            const ui::Answer a = ui::msgBox(kIstitutoNonTrovato, ui::Buttons::YesNo,
+                                            ui::Icon::Question, QString::fromLatin1(ui::kAppTitle));
+            Risposta = int(a);
+            svuotaIstituto();
+            if (a == ui::Answer::Yes) {
+                cbModUSL_Click();
+            } else {
+                box->setFocus(Qt::OtherFocusReason);
+            }
+            // Also after a code chosen in the registry: Enter confirms it.
+            coloraIstituto(box, true);
+        }
+    }
+    QCoreApplication::processEvents();
+}
+
+bool frmQ40::CampoValido(const QString &Nome)
+{
+    bool valido = false;
+    QLineEdit *box = casellaDi(Nome);
+    Campo *c = CampiScheda.Item(Nome);
+    ControlloCorrente = box;
+    CampoCorrente = c;
+
+    if (box && c && !box->text().isEmpty()) {
+        const QString v = box->text();
+        switch (c->NumCar) {
+        case 1:
+        case 2:
+        case 4:
+            valido = regole_campo::valido(*c, v, txtCondProf->text());
+            break;
+        case 3:
+            if (stesso(Nome, "txtCodCittadinanza")) {
+                zitto([&] { impostaCittadinanza(vb::Format(v, QStringLiteral("000"))); });
+                valido = !cittadinanzaScelta().isEmpty();
+            } else if (stesso(Nome, "txtCodPrvNasc") || stesso(Nome, "txtCodComNasc")) {
+                // Judged by the last look-up of the birth place.
+                zitto([&] { valido = adcProvNasc.isOpen() && adcProvNasc.rs().RecordCount() > 0; });
+            } else if (stesso(Nome, "txtCodPrvRes") || stesso(Nome, "txtCodComRes")) {
+                zitto([&] { valido = adcProvRes.isOpen() && adcProvRes.rs().RecordCount() > 0; });
+            }
+            break;
+        case 8:
+            zitto([&] { valido = istitutoDelCodice(v); });
+            if (valido) {
+                zitto([&] { mostraIstituto(false); });
+                coloraIstituto(box, false);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+
+    QCoreApplication::processEvents();
+    FormPronto = true;
+    return valido;
 }

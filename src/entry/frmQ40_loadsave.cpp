@@ -152,6 +152,7 @@ void frmQ40::cercaLuogo(bool nascita)
 
 void frmQ40::LeggiCampi()
 {
+    const SenzaVerifiche senzaVerifiche(this); // showing a record leaves no box
     ControllaCB = false;
     sstLuogoIntervento->setEnabled(true);
     sstDati->setEnabled(true);

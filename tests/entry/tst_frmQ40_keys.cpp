@@ -202,6 +202,8 @@ private slots:
                                 Qt::NoModifier);
             const QString atteso = t == f->txtTipoIntAltro ? QStringLiteral("a Zè") : QString();
             QVERIFY2(t->text() == atteso, qPrintable(t->objectName() + ": " + t->text()));
+            if (t == f->txtDurataDeg)
+                t->setText(QStringLiteral("5")); // an empty length of stay is refused on leaving
         }
         QCOMPARE(f->TipoEdit, qint16(0));
     }
@@ -445,6 +447,7 @@ private slots:
         QCOMPARE(f->txtDurataDeg->text(), QString());
         QVERIFY(f->txtDurataDeg->isEnabled());
         QCOMPARE(fuoco(), f->txtDurataDeg);
+        batti(QStringLiteral("5")); // an empty length of stay is refused on leaving
 
         // A record being shown with the code "9" does not pull the focus to the days.
         f->cbNuovo->setFocus(Qt::OtherFocusReason);
@@ -496,6 +499,7 @@ private slots:
     void tabChain()
     {
         f->txtTipoIntAltro->setEnabled(false);
+        f->txtDurataDeg->setText(QStringLiteral("5")); // an empty length of stay is refused on leaving
         f->txtCodIstituto->setFocus(Qt::OtherFocusReason);
         QStringList seen;
         for (int i = 0; i < 38; ++i) {
