@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QEvent>
+#include <QShowEvent>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
@@ -152,6 +153,15 @@ bool frmMain::event(QEvent *e)
     if (e->type() == QEvent::WindowActivate)
         Form_Activate();
     return QWidget::event(e);
+}
+
+void frmMain::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (e->spontaneous())
+        return; // restored from the task bar: the desktop activates it
+    activateWindow();
+    Form_Activate();
 }
 
 void frmMain::Form_Load()

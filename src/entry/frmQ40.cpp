@@ -96,6 +96,8 @@ void frmQ40::Show()
         Form_Load();
     }
     show();
+    // The operator types into the form at once, whatever the desktop does with new windows.
+    activateWindow();
 }
 
 void frmQ40::Form_Load()

@@ -215,6 +215,20 @@ private:
     QString StrTemp;
     QString UltimoTxt;
 
+    // life cycle, edit-state timer and cross-field checks (frmQ40_lifecycle.cpp,
+    // frmQ40_timer.cpp, frmQ40_cross.cpp)
+    void nuovaScheda();
+    void salvaScheda(bool modifica); // SALVA, or MODIFICA which also tests the municipality boxes
+    void cancellaScheda();
+    void annullaModifiche();
+    bool memorizza(); // SalvaCampi; false, with the operator told why, when the row is not stored
+    void rilevaModifica();
+    void statoPulsanti();
+    void navigazionePerPosizione();
+    void selezionaTutto();
+    bool m_inTimer = false;
+    bool m_ricarica = false; // the form is reloading the record shown
+
     bool m_caricato = false; // its load has run
     bool m_inGoTo = false;   // the go-to box is open
 };
