@@ -1,6 +1,7 @@
 #include "Wiring.h"
 
 #include "WindowHooks.h"
+#include "frmOmburExp.h"
 #include "frmQ40.h"
 
 void wireWindows()
@@ -11,4 +12,5 @@ void wireWindows()
         f->Chiamante = QStringLiteral("1");
         f->Show();
     };
+    hooks::showOmburExp = [] { frmOmburExp::Show(); };
 }

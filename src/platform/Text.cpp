@@ -123,6 +123,13 @@ void Writer::writeLine(const QString &line)
                                .arg(m_path, m_dev->errorString()));
 }
 
+void Writer::writeBytes(const QByteArray &bytes)
+{
+    if (m_dev->write(bytes) != bytes.size())
+        throw RuntimeError(QStringLiteral("Errore di scrittura del file %1: %2")
+                               .arg(m_path, m_dev->errorString()));
+}
+
 void Writer::commit()
 {
     if (!m_save)

@@ -35,6 +35,7 @@ public:
     Writer &operator=(const Writer &) = delete;
 
     void writeLine(const QString &line); // throws RuntimeError on a write error
+    void writeBytes(const QByteArray &bytes); // already in the code page, line ends included
     void commit();                       // throws RuntimeError; no-op in Append mode
 
 private:

@@ -1,0 +1,263 @@
+#include "frmOmburExp.h"
+
+#include "Database.h"
+#include "Dialogs.h"
+#include "Error.h"
+#include "EsportaOmbur.h"
+#include "Files.h"
+#include "JOL2000_Main.h"
+#include "Vb.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+
+using namespace JOL2000_Main;
+
+namespace {
+
+frmOmburExp *g_form = nullptr;
+
+// The failures of both exports: exclamation icon, the main window's caption as title.
+void segnala(const QString &testo)
+{
+    ui::msgBox(testo, ui::Buttons::Ok, ui::Icon::Exclamation, mainCaption());
+}
+
+QString programma(const QString &relative) { return files::inProgram(relative); }
+
+// The record list's current selection, while the list is loaded.
+QString selezioneLista()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmLista"))
+            return w->property("ListaWhere").toString();
+    return QString();
+}
+
+} // namespace
+
+frmOmburExp *frmOmburExp::Show()
+{
+    if (!g_form) {
+        g_form = new frmOmburExp;
+        g_form->Form_Load();
+    }
+    g_form->show();
+    g_form->raise();
+    g_form->activateWindow();
+    return g_form;
+}
+
+frmOmburExp *frmOmburExp::loaded() { return g_form; }
+
+void frmOmburExp::unload()
+{
+    if (!g_form)
+        return;
+    frmOmburExp *f = g_form;
+    g_form = nullptr;
+    unloadForm(f);
+}
+
+frmOmburExp::frmOmburExp() : QWidget(nullptr, Qt::Dialog)
+{
+    setObjectName(QStringLiteral("frmOmburExp"));
+    setWindowTitle(QStringLiteral("Esporta Ombur"));
+    setFixedSize(6510 / 15, 2445 / 15);
+
+    LblInfo = new QLabel(this);
+    LblInfo->setObjectName(QStringLiteral("LblInfo"));
+    LblInfo->setGeometry(8, 8, 4935 / 15, 855 / 15);
+    LblInfo->setWordWrap(true);
+    LblInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    PrgBarExp = new QProgressBar(this);
+    PrgBarExp->setObjectName(QStringLiteral("PrgBarExp"));
+    PrgBarExp->setGeometry(8, 8 + 855 / 15 + 8, 4935 / 15, 375 / 15);
+    PrgBarExp->setTextVisible(false);
+    PrgBarExp->setVisible(false);
+
+    LblUnoDi = new QLabel(this);
+    LblUnoDi->setObjectName(QStringLiteral("LblUnoDi"));
+    LblUnoDi->setGeometry(8, PrgBarExp->geometry().bottom() + 4, 4935 / 15, 255 / 15);
+    LblUnoDi->setVisible(false);
+
+    const int x = 8 + 4935 / 15 + 10;
+    const int w = width() - x - 8;
+    auto bottone = [&](const char *name, const QString &caption, int y) {
+        auto *b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        b->setGeometry(x, y, w, 30);
+        return b;
+    };
+    cbGenera = bottone("cbGenera", QStringLiteral("&Genera"), 8);
+    cbVisualizza = bottone("cbVisualizza", QStringLiteral("&Visualizza"), 46);
+    cbEsci = bottone("cbEsci", QStringLiteral("&Esci"), 84);
+    cbVisualizza->setEnabled(false);
+    setTabOrder(cbGenera, cbVisualizza);
+    setTabOrder(cbVisualizza, cbEsci);
+
+    cbGenera->installEventFilter(this);
+    connect(cbGenera, &QPushButton::clicked, this, &frmOmburExp::cbGenera_Click);
+    connect(cbVisualizza, &QPushButton::clicked, this, &frmOmburExp::cbVisualizza_Click);
+    connect(cbEsci, &QPushButton::clicked, this, &frmOmburExp::cbEsci_Click);
+}
+
+frmOmburExp::~frmOmburExp()
+{
+    if (g_form == this)
+        g_form = nullptr;
+}
+
+void frmOmburExp::Form_Load()
+{
+    CentraForm(this);
+    FileSorgente = archivePath();
+    FileDestinazione = FileEsportazione;
+    LblInfo->setText(QStringLiteral("Vuoi procedere con l'export?") + QStringLiteral("\r\r") +
+                     QStringLiteral(" da ") + FileSorgente + QStringLiteral(" a ") + FileDestinazione);
+}
+
+bool frmOmburExp::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == cbGenera && e->type() == QEvent::MouseButtonPress) {
+        auto *me = static_cast<QMouseEvent *>(e);
+        if (me->button() == Qt::RightButton) {
+            if (cbGenera->isEnabled())
+                cbGenera_MouseDown(me->button());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void frmOmburExp::closeEvent(QCloseEvent *e)
+{
+    // Closing by the title bar is Esci; never while an export runs.
+    e->ignore();
+    if (!m_inCorso)
+        cbEsci_Click();
+}
+
+void frmOmburExp::avvia()
+{
+    LblInfo->setText(QStringLiteral("Export in corso...") + QStringLiteral("\r\r") +
+                     QStringLiteral(" da ") + FileSorgente + QStringLiteral(" a ") + FileDestinazione);
+    cbEsci->setFocus();
+    cbGenera->setEnabled(false);
+    // One export at a time, and the dialog stays until it ends.
+    m_inCorso = true;
+    cbEsci->setEnabled(false);
+}
+
+void frmOmburExp::termina()
+{
+    m_inCorso = false;
+    cbEsci->setEnabled(true);
+    cbVisualizza->setEnabled(true);
+    cbVisualizza->setFocus();
+}
+
+void frmOmburExp::avanza(int fatti, int totale)
+{
+    if (!LblUnoDi->isVisible())
+        LblUnoDi->setVisible(true);
+    PrgBarExp->setValue(fatti);
+    LblUnoDi->setText(QString::number(fatti) + QStringLiteral(" di ") + QString::number(totale));
+    // Repainted at once; no other events run meanwhile.
+    LblUnoDi->repaint();
+    PrgBarExp->repaint();
+}
+
+void frmOmburExp::cbGenera_Click()
+{
+    if (!cbGenera->isEnabled() || m_inCorso)
+        return;
+    avvia();
+    EsportaOmbur();
+    LblUnoDi->setVisible(true);
+    LblUnoDi->setText(QStringLiteral("Esportazione Ombur Terminata di ") + LblUnoDi->text() +
+                      QStringLiteral(" record"));
+    termina();
+}
+
+void frmOmburExp::cbGenera_MouseDown(Qt::MouseButton button)
+{
+    if (button != Qt::RightButton || m_inCorso)
+        return;
+    avvia();
+    EsportaOmburFisso();
+    termina();
+}
+
+void frmOmburExp::EsportaOmbur()
+{
+    const QString where = FormCaricato(QStringLiteral("frmLista")) ? selezioneLista() : QString();
+    const QString sql = ombur::selezioneTracciato(where);
+    PrgBarExp->setValue(0);
+    try {
+        int totale = 0;
+        ombur::EsportaTracciato(programma(QStringLiteral("Ombur/File_OMBUR.txt")), FileDestinazione,
+                                sql, FileSorgente, [&](int fatti, int tot) {
+                                    if (tot != totale) {
+                                        totale = tot;
+                                        PrgBarExp->setMaximum(tot);
+                                        PrgBarExp->setVisible(true);
+                                    }
+                                    avanza(fatti, tot);
+                                });
+    } catch (const RuntimeError &e) {
+        segnala(e.description());
+    }
+    PrgBarExp->setVisible(false);
+    LblUnoDi->setVisible(false);
+}
+
+void frmOmburExp::EsportaOmburFisso()
+{
+    ui::setHourglass();
+    ombur::EsportazioneFissa exp(FileSorgente, FileDestinazione, vb::pathFromConn(ConnCodici));
+    int totale = 0;
+    exp.setAvanzamento([&](int fatti, int tot) {
+        if (tot != totale) {
+            totale = tot;
+            PrgBarExp->setMaximum(tot);
+            PrgBarExp->setVisible(true);
+        }
+        avanza(fatti, tot);
+    });
+    exp.setAvviso([&](const QString &t) {
+        ui::setArrow();
+        segnala(t);
+    });
+    try {
+        exp.EsportaOmburFisso();
+    } catch (const RuntimeError &e) {
+        ui::setArrow();
+        segnala(e.description());
+    }
+    PrgBarExp->setVisible(false);
+    LblUnoDi->setVisible(false);
+    ui::setArrow();
+}
+
+void frmOmburExp::cbVisualizza_Click()
+{
+    if (!files::FileExists(FileDestinazione)) {
+        ui::msgBox(QStringLiteral("Il file da visualizzare non esiste: ") + FileDestinazione,
+                   ui::Buttons::Ok, ui::Icon::Exclamation);
+        return;
+    }
+    ui::textViewer().open(FileDestinazione);
+}
+
+void frmOmburExp::cbEsci_Click()
+{
+    if (m_inCorso)
+        return;
+    unload();
+}

@@ -1,0 +1,52 @@
+#pragma once
+// "Esporta Ombur": runs one export of the open archive (the layout export on a
+// click of Genera, the fixed-record export on a right-button press) and shows it.
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+class frmOmburExp : public QWidget
+{
+    Q_OBJECT
+public:
+    // Loads the dialog when it is not loaded (its load reads FileEsportazione) and shows it.
+    static frmOmburExp *Show();
+    static frmOmburExp *loaded();
+    static void unload();
+
+    QLabel *LblInfo;
+    QProgressBar *PrgBarExp;
+    QLabel *LblUnoDi;
+    QPushButton *cbGenera;
+    QPushButton *cbVisualizza;
+    QPushButton *cbEsci;
+
+    // Module state of the exports, set when the dialog loads.
+    QString FileSorgente;
+    QString FileDestinazione;
+
+    void cbGenera_Click();
+    void cbGenera_MouseDown(Qt::MouseButton button);
+    void cbVisualizza_Click();
+    void cbEsci_Click();
+
+    void EsportaOmbur();
+    void EsportaOmburFisso();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    frmOmburExp();
+    ~frmOmburExp() override;
+    void Form_Load();
+    void avvia();
+    void avanza(int fatti, int totale);
+    void termina();
+
+    bool m_inCorso = false;
+};

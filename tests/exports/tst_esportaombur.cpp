@@ -1,0 +1,470 @@
+// The two Ombur writers and their dialog.
+#include "Database.h"
+#include "Error.h"
+#include "EsportaOmbur.h"
+#include "Files.h"
+#include "JOL2000_Main.h"
+#include "ScriptedDialogs.h"
+#include "TestProgram.h"
+#include "Vb.h"
+#include "Wiring.h"
+#include "frmMain.h"
+#include "frmOmburExp.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest/QTest>
+
+using namespace JOL2000_Main;
+
+namespace {
+
+QByteArray leggi(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+void scrivi(const QString &path, const QByteArray &b)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(b);
+}
+
+QList<QByteArray> righe(const QString &path)
+{
+    QByteArray b = leggi(path);
+    QList<QByteArray> out = b.split('\n');
+    if (!out.isEmpty() && out.last().isEmpty())
+        out.removeLast();
+    return out;
+}
+
+// A record with every column; `v` overrides some of them (a null QVariant stores NULL).
+void aggiungi(const QString &archivio, const QVariantMap &v)
+{
+    QVariantMap r{{"NomeFile", "PROVA"}, {"NumScheda", "000001"}, {"CodIstCura", "01000401"},
+                  {"CodUSL", "205"},     {"SiglaPrv", "TO"},      {"GNasc", "10"},
+                  {"MNasc", "3"},        {"ANasc", "1985"},       {"CodPrvNasc", "058091"},
+                  {"CodPrvRes", "001078"}, {"CodCittadinanza", "100"}, {"StatCiv", "1"},
+                  {"TitStudio", "3"},    {"CondProf", "1"},       {"PosProf", "2"},
+                  {"RamoAtt", "4"},      {"NatiVivi", "1"},       {"NatiMorti", "0"},
+                  {"AbortSpont", "0"},   {"NumJol", "0"},         {"EtaGest", "1"},
+                  {"SettAmenor", "8"},   {"GInt", "7"},           {"MInt", "3"},
+                  {"AInt", "2010"},      {"GCer", "1"},           {"MCer", "3"},
+                  {"ACer", "2010"},      {"Certificazione", "1"}, {"Urgenza", "2"},
+                  {"Assenso", "9"},      {"Luogo", "1"},          {"TipoInt", "2"},
+                  {"TipoIntAltro", ""},  {"TerAnta", "1"},        {"RegRicovero", "1"},
+                  {"DurataDeg", "0"},    {"Complicazioni", "1"},  {"DatiOK", 1},
+                  {"MalfFet", "2"}};
+    for (auto it = v.cbegin(); it != v.cend(); ++it)
+        r[it.key()] = it.value();
+    QStringList cols, marks;
+    QVariantList binds;
+    for (auto it = r.cbegin(); it != r.cend(); ++it) {
+        cols << it.key();
+        marks << QStringLiteral("?");
+        binds << it.value();
+    }
+    db::Connection c(archivio);
+    c.exec(QStringLiteral("INSERT INTO tabModQ40 (%1) VALUES (%2)").arg(cols.join(','), marks.join(',')),
+           binds);
+}
+
+} // namespace
+
+class tst_EsportaOmbur : public QObject
+{
+    Q_OBJECT
+
+private:
+    void fissoCorpo();
+
+private slots:
+    void tracciato_data();
+    void tracciato();
+    void tracciatoErrato_data();
+    void tracciatoErrato();
+    void voce_data();
+    void voce();
+    void esportaTracciato();
+    void esportaTracciatoFallito();
+    void fisso();
+    void fissoFallimenti();
+    void dialogo();
+    void dialogoFisso();
+};
+
+void tst_EsportaOmbur::tracciato_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("atteso"); // name|type|width|flag;...
+    QTest::newRow("one a line") << QByteArray("CodIstCura,N,8,0\r\nMInt,N,2,0\r\n")
+                                << "CodIstCura|N|8|0;MInt|N|2|0";
+    QTest::newRow("quotes and blanks") << QByteArray("  \"Codice provincia\" , N ,3, 0\r\n\"a,b\",X,2,1")
+                                       << "Codice provincia|N|3|0;a,b|X|2|1";
+    QTest::newRow("entries across lines") << QByteArray("A,N\r\n4,0,B\nS,2\r1\r\n\r\n")
+                                          << "A|N|4|0;B|S|2|1";
+    QTest::newRow("empty") << QByteArray("\r\n") << "";
+}
+
+void tst_EsportaOmbur::tracciato()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, atteso);
+    QStringList got;
+    for (const ombur::Voce &v : ombur::leggiTracciato(file))
+        got << QStringLiteral("%1|%2|%3|%4").arg(v.Nome, v.Tipo).arg(v.Larghezza).arg(v.Flag);
+    QCOMPARE(got.join(';'), atteso);
+}
+
+void tst_EsportaOmbur::tracciatoErrato_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("parola");
+    QByteArray cento;
+    for (int i = 0; i < 100; ++i)
+        cento += "MInt,N,2,0\r\n";
+    QTest::newRow("100 entries pass") << cento << QString();
+    QTest::newRow("101st entry") << cento + "GInt,N,2,0\r\n" << "più di 100 voci";
+    QTest::newRow("incomplete") << QByteArray("MInt,N,2") << "incompleta";
+    QTest::newRow("width not a number") << QByteArray("MInt,N,due,0") << "larghezza";
+    QTest::newRow("negative width") << QByteArray("MInt,N,-2,0") << "negativa";
+}
+
+void tst_EsportaOmbur::tracciatoErrato()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, parola);
+    try {
+        const auto voci = ombur::leggiTracciato(file);
+        QVERIFY2(parola.isEmpty(), "the layout should have been refused");
+        QCOMPARE(voci.size(), 100);
+    } catch (const RuntimeError &e) {
+        QVERIFY2(!parola.isEmpty(), qPrintable(e.description()));
+        QVERIFY2(e.description().contains(parola), qPrintable(e.description()));
+    }
+}
+
+void tst_EsportaOmbur::voce_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QString>("tipo");
+    QTest::addColumn<int>("w");
+    QTest::addColumn<int>("flag");
+    QTest::addColumn<QVariant>("valore");
+    QTest::addColumn<QString>("atteso");
+    QTest::newRow("N 1234") << "CodIstCura" << "N" << 8 << 0 << QVariant("1234") << "00001234";
+    QTest::newRow("N 3") << "MInt" << "N" << 2 << 0 << QVariant("3") << "03";
+    QTest::newRow("N empty") << "MInt" << "N" << 2 << 0 << QVariant("") << "99";
+    QTest::newRow("N null") << "MInt" << "N" << 2 << 0 << QVariant() << "99";
+    QTest::newRow("N stay") << "DurataDeg" << "N" << 2 << 0 << QVariant("") << "  ";
+    QTest::newRow("N residence") << "CodPrvRes" << "N" << 6 << 0 << QVariant("") << "888888";
+    QTest::newRow("N birth") << "CodPrvNasc" << "N" << 6 << 1 << QVariant() << "888888";
+    QTest::newRow("N nationality") << "CodCittadinanza" << "N" << 3 << 0 << QVariant("") << "888";
+    QTest::newRow("N not a number") << "SiglaPrv" << "N" << 2 << 0 << QVariant("RM") << "RM";
+    QTest::newRow("N integer") << "Codice provincia" << "N" << 3 << 0 << QVariant(58) << "058";
+    QTest::newRow("other empty") << "TipoIntAltro" << "X" << 5 << 1 << QVariant("") << "     ";
+    QTest::newRow("other empty col") << "SiglaPrv" << "A" << 2 << 1 << QVariant("") << "99";
+    QTest::newRow("left") << "SiglaPrv" << "A" << 4 << 1 << QVariant("AB") << "AB  ";
+    QTest::newRow("right") << "SiglaPrv" << "A" << 4 << 0 << QVariant("AB") << "  AB";
+    QTest::newRow("S") << "Sesso" << "S" << 3 << 0 << QVariant("x") << "SSS";
+    QTest::newRow("S missing") << "TipoIntAltro" << "S" << 3 << 0 << QVariant() << "999";
+    QTest::newRow("F") << "Ab" << "F" << 4 << 1 << QVariant("x") << "Ab  ";
+    QTest::newRow("F missing") << "Ab" << "F" << 4 << 0 << QVariant("") << "9999";
+}
+
+void tst_EsportaOmbur::voce()
+{
+    QFETCH(QString, nome);
+    QFETCH(QString, tipo);
+    QFETCH(int, w);
+    QFETCH(int, flag);
+    QFETCH(QVariant, valore);
+    QFETCH(QString, atteso);
+    ombur::Voce v{nome, tipo, qint16(w), qint16(flag)};
+    qint32 contatore = 0;
+    QCOMPARE(ombur::testoVoce(v, valore, contatore), atteso);
+    QCOMPARE(contatore, 0);
+
+    ombur::Voce p{QStringLiteral("Progressivo"), QStringLiteral("P"), 5, 0};
+    QCOMPARE(ombur::testoVoce(p, valore, contatore), QStringLiteral("00001"));
+    QCOMPARE(ombur::testoVoce(p, valore, contatore), QStringLiteral("00002"));
+}
+
+void tst_EsportaOmbur::esportaTracciato()
+{
+    TestProgram prog;
+    const QString arch = prog.file(QStringLiteral("Dati/PROVA.Q40"));
+    files::CreateFolder(prog.dati());
+    makeArchive(arch);
+    aggiungi(arch, {{"NumScheda", "000001"}, {"CodIstCura", "1234"}, {"TipoIntAltro", ""}});
+    aggiungi(arch, {{"NumScheda", "000002"}, {"MInt", ""}, {"DurataDeg", ""}, {"CodPrvRes", QVariant()},
+                    {"DatiOK", 0}});
+    aggiungi(arch, {{"NumScheda", "000003"}, {"CodIstCura", "99999998"}}); // unknown institute
+    execSql(prog.file(QStringLiteral("CodOmbur.dat")),
+            QStringLiteral("INSERT INTO Istituti (\"Codice istituto\", Denominazione, \"Codice provincia\") "
+                           "VALUES ('00001234', 'PROVA', '058')"));
+
+    const QString layout = prog.file(QStringLiteral("Ombur/prova.txt"));
+    scrivi(layout, "Progressivo,P,5,0\r\nCodIstCura,N,8,0\r\nMInt,N,2,0\r\nTipoIntAltro,X,5,1\r\n"
+                   "DurataDeg,N,2,0\r\nCodPrvRes,N,6,0\r\n\"Codice provincia\",N,3,0\r\n");
+    const QString out = prog.file(QStringLiteral("Ombur/PROVA.txt"));
+    QList<QPair<int, int>> passi;
+    const int n = ombur::EsportaTracciato(layout, out, ombur::selezioneTracciato(QString()), arch,
+                                          [&](int a, int b) { passi << qMakePair(a, b); });
+    QCOMPARE(n, 2);
+    QCOMPARE(passi, (QList<QPair<int, int>>{{1, 2}, {2, 2}}));
+    QCOMPARE(leggi(out), QByteArray("0000100001234"
+                                    "03"
+                                    "     "
+                                    "00001078058\r\n"
+                                    "0000201000401"
+                                    "99"
+                                    "     "
+                                    "  888888001\r\n"));
+
+    // The list's selection narrows it; the counter starts again at each run.
+    ombur::EsportaTracciato(layout, out,
+                            ombur::selezioneTracciato(QStringLiteral("WHERE tabModQ40.DatiOK = 0 ")),
+                            arch);
+    QVERIFY(leggi(out).startsWith("0000101000401"));
+    QCOMPARE(righe(out).size(), 1);
+}
+
+void tst_EsportaOmbur::esportaTracciatoFallito()
+{
+    TestProgram prog;
+    const QString arch = prog.file(QStringLiteral("Dati/PROVA.Q40"));
+    files::CreateFolder(prog.dati());
+    makeArchive(arch);
+    const QString layout = prog.file(QStringLiteral("Ombur/prova.txt"));
+    const QString out = prog.file(QStringLiteral("Ombur/PROVA.txt"));
+    scrivi(out, "old\r\n");
+    const QString sql = ombur::selezioneTracciato(QString());
+
+    auto rifiuta = [&](const QString &parola) {
+        try {
+            ombur::EsportaTracciato(layout, out, sql, arch);
+            QFAIL("the export should have failed");
+        } catch (const RuntimeError &e) {
+            QVERIFY2(e.description().contains(parola), qPrintable(e.description()));
+        }
+        QCOMPARE(leggi(out), QByteArray("old\r\n")); // never half replaced
+    };
+    rifiuta(QStringLiteral("tracciato")); // no layout file
+    scrivi(layout, "MInt,N,2,0\r\n");
+    rifiuta(QStringLiteral("vuota")); // no record
+    aggiungi(arch, {});
+    scrivi(layout, "MInt,N,2,0\r\nNonEsiste,N,2,0\r\n");
+    rifiuta(QStringLiteral("NonEsiste"));
+    scrivi(layout, "MInt,N,2,0\r\n");
+    try {
+        ombur::EsportaTracciato(layout, prog.file(QStringLiteral("manca/x.txt")), sql, arch);
+        QFAIL("a missing folder should fail");
+    } catch (const RuntimeError &e) {
+        QVERIFY2(e.description().contains(QStringLiteral("cartella")), qPrintable(e.description()));
+    }
+}
+
+void tst_EsportaOmbur::fisso()
+{
+    try {
+        fissoCorpo();
+    } catch (const RuntimeError &e) {
+        QFAIL(qPrintable(e.description()));
+    }
+}
+
+void tst_EsportaOmbur::fissoCorpo()
+{
+    TestProgram prog;
+    const QString arch = prog.file(QStringLiteral("Dati/PROVA.Q40"));
+    files::CreateFolder(prog.dati());
+    makeArchive(arch);
+    execSql(prog.file(QStringLiteral("CodOmbur.dat")),
+            QStringLiteral("INSERT INTO Istituti (\"Codice istituto\", Denominazione, \"Codice ASL\", "
+                           "\"Sigla provincia\") VALUES ('12345678', 'PROVA', '120', 'RM')"));
+    aggiungi(arch, {{"CodIstCura", "12345678"}, {"DurataDeg", "123"}});
+    aggiungi(arch, {{"NumScheda", "000002"}, {"DatiOK", 0}}); // not in the stored selection
+    aggiungi(arch, {{"NumScheda", "000003"}});
+
+    const QString out = prog.file(QStringLiteral("Ombur/PROVA.txt"));
+    scrivi(out, "old\r\n");
+    ombur::EsportazioneFissa e(arch, out, prog.file(QStringLiteral("CodOmbur.dat")));
+    QStringList avvisi;
+    e.setAvviso([&](const QString &t) { avvisi << t; });
+    QCOMPARE(e.EsportaOmburFisso(), 2);
+    QVERIFY(avvisi.isEmpty());
+    const auto r = righe(out);
+    QCOMPARE(r.size(), 2);
+    for (const QByteArray &l : r) {
+        QVERIFY(l.endsWith('\r'));
+        QCOMPARE(l.size(), ombur::EsportazioneFissa::kLunghezza + 1);
+    }
+    const QByteArray a = r[0];
+    QCOMPARE(a.mid(0, 4), QByteArray("2010"));
+    QCOMPARE(a.mid(4, 3), QByteArray("058")); // Roma
+    QCOMPARE(a.mid(7, 8), QByteArray("12345678"));
+    QCOMPARE(a.mid(15, 3), QByteArray("120"));
+    QCOMPARE(a.mid(18, 2), QByteArray("3 "));
+    QCOMPARE(a.mid(20, 4), QByteArray("1985"));
+    QCOMPARE(a.mid(24, 3), QByteArray("058"));
+    QCOMPARE(a.mid(27, 3), QByteArray("001"));
+    QCOMPARE(a.mid(30, 3), QByteArray("100"));
+    QCOMPARE(a.mid(49, 2), QByteArray("7 "));
+    QCOMPARE(a.mid(53, 4), QByteArray("2010"));
+    QCOMPARE(a.mid(71, 2), QByteArray("12")); // cut at its width
+    QCOMPARE(a.mid(73, 1), QByteArray("1"));
+    QCOMPARE(r[1].mid(7, 8), QByteArray("01000401"));
+    QCOMPARE(r[1].mid(4, 3), QByteArray("001"));
+    QCOMPARE(r[1].mid(15, 3), QByteArray("205"));
+}
+
+void tst_EsportaOmbur::fissoFallimenti()
+{
+    TestProgram prog;
+    const QString arch = prog.file(QStringLiteral("Dati/PROVA.Q40"));
+    files::CreateFolder(prog.dati());
+    makeArchive(arch);
+    const QString out = prog.file(QStringLiteral("Ombur/PROVA.txt"));
+    const QString cod = prog.file(QStringLiteral("CodOmbur.dat"));
+
+    // An empty selection: the old file is gone and nothing is written.
+    scrivi(out, "old\r\n");
+    {
+        ombur::EsportazioneFissa e(arch, out, cod);
+        QVERIFY_THROWS_EXCEPTION(RuntimeError, e.EsportaOmburFisso());
+        QVERIFY(!QFile::exists(out));
+    }
+
+    // An unknown institute: blanks after a message; a null stops at its record.
+    aggiungi(arch, {{"NumScheda", "000001"}, {"CodIstCura", "99999998"}});
+    aggiungi(arch, {{"NumScheda", "000002"}});
+    aggiungi(arch, {{"NumScheda", "000003"}, {"Urgenza", QVariant()}});
+    aggiungi(arch, {{"NumScheda", "000004"}});
+    ombur::EsportazioneFissa e(arch, out, cod);
+    QStringList avvisi;
+    e.setAvviso([&](const QString &t) { avvisi << t; });
+    try {
+        e.EsportaOmburFisso();
+        QFAIL("a null should stop the export");
+    } catch (const RuntimeError &err) {
+        QVERIFY2(err.description().contains(QStringLiteral("Urgenza")), qPrintable(err.description()));
+        QVERIFY(err.description().contains(QStringLiteral("000003")));
+    }
+    QCOMPARE(avvisi.size(), 1);
+    QVERIFY(avvisi[0].contains(QStringLiteral("99999998")));
+    const auto r = righe(out);
+    QCOMPARE(r.size(), 2);
+    QCOMPARE(r[0].mid(4, 3), QByteArray("   "));
+    QCOMPARE(r[0].mid(15, 3), QByteArray("   "));
+    QCOMPARE(r[1].mid(4, 3), QByteArray("001"));
+}
+
+void tst_EsportaOmbur::dialogo()
+{
+    TestProgram prog;
+    auto &dlg = ui::ScriptedDialogs::install();
+    auto &viewer = ui::RecordingViewer::install();
+    wireWindows();
+    files::CreateFolder(prog.dati());
+    const QString arch = prog.file(QStringLiteral("Dati/PROVA.Q40"));
+    makeArchive(arch);
+    aggiungi(arch, {});
+    aggiungi(arch, {{"NumScheda", "000002"}, {"DatiOK", 0}});
+    aggiungi(arch, {{"NumScheda", "000003"}, {"CodIstCura", "99999998"}});
+    ConnCodici = vb::connString(prog.file(QStringLiteral("CodOmbur.dat")));
+    NomeArchivio = QStringLiteral("PROVA");
+    AnnoArchivio = QStringLiteral("2010");
+    NumRecord = 3;
+
+    frmMain *m = frmMain::instance();
+    m->abilitaArchivio(true);
+    m->cbEsportaOmbur_Click();
+    frmOmburExp *f = frmOmburExp::loaded();
+    QVERIFY(f);
+    QVERIFY(FormCaricato(QStringLiteral("frmOmburExp")));
+    const QString dest = prog.file(QStringLiteral("Ombur/PROVA.txt"));
+    QCOMPARE(f->FileDestinazione, dest);
+    QCOMPARE(f->LblInfo->text(), QStringLiteral("Vuoi procedere con l'export?\r\r da ") + arch +
+                                     QStringLiteral(" a ") + dest);
+    QVERIFY(!f->cbVisualizza->isEnabled());
+
+    QTest::mouseClick(f->cbGenera, Qt::LeftButton);
+    QVERIFY(!dlg.unexpected);
+    QCOMPARE(righe(dest).size(), 2); // incomplete too; the unknown institute left out
+    QVERIFY(f->LblUnoDi->isVisible());
+    QCOMPARE(f->LblUnoDi->text(), QStringLiteral("Esportazione Ombur Terminata di 2 di 2 record"));
+    QVERIFY(f->LblInfo->text().startsWith(QStringLiteral("Export in corso...\r\r da ")));
+    QVERIFY(!f->PrgBarExp->isVisible());
+    QVERIFY(!f->cbGenera->isEnabled());
+    QVERIFY(f->cbVisualizza->isEnabled());
+
+    // One export per opening.
+    QFile::remove(dest);
+    QTest::mouseClick(f->cbGenera, Qt::LeftButton);
+    QTest::mouseClick(f->cbGenera, Qt::RightButton);
+    QVERIFY(!QFile::exists(dest));
+    dlg.answer(ui::Answer::Ok);
+    QTest::mouseClick(f->cbVisualizza, Qt::LeftButton);
+    QCOMPARE(dlg.shown.size(), 1);
+    QVERIFY(dlg.last().text.contains(dest));
+    QVERIFY(viewer.opened.isEmpty());
+
+    QTest::mouseClick(f->cbEsci, Qt::LeftButton);
+    QVERIFY(!frmOmburExp::loaded());
+    QVERIFY(!FormCaricato(QStringLiteral("frmOmburExp")));
+
+    // A failing layout: the message with the main window's caption; the dialog stays usable.
+    QFile::remove(prog.file(QStringLiteral("Ombur/File_OMBUR.txt")));
+    f = frmOmburExp::Show();
+    dlg.answer(ui::Answer::Ok);
+    f->cbGenera_Click();
+    QCOMPARE(dlg.shown.size(), 2);
+    QCOMPARE(dlg.last().icon, ui::Icon::Exclamation);
+    QCOMPARE(dlg.last().title, mainCaption());
+    QVERIFY(f->cbEsci->isEnabled());
+    frmOmburExp::unload();
+    frmMain::unload();
+    QVERIFY(!dlg.unexpected);
+}
+
+void tst_EsportaOmbur::dialogoFisso()
+{
+    TestProgram prog;
+    auto &dlg = ui::ScriptedDialogs::install();
+    auto &viewer = ui::RecordingViewer::install();
+    files::CreateFolder(prog.dati());
+    const QString arch = prog.file(QStringLiteral("Dati/PROVA.Q40"));
+    makeArchive(arch);
+    aggiungi(arch, {});
+    aggiungi(arch, {{"NumScheda", "000002"}, {"CodIstCura", "99999998"}});
+    ConnCodici = vb::connString(prog.file(QStringLiteral("CodOmbur.dat")));
+    NomeArchivio = QStringLiteral("PROVA");
+    FileEsportazione = prog.file(QStringLiteral("Ombur/PROVA.txt"));
+
+    frmOmburExp *f = frmOmburExp::Show();
+    dlg.answer(ui::Answer::Ok); // the unknown institute
+    QTest::mouseClick(f->cbGenera, Qt::RightButton);
+    QCOMPARE(dlg.shown.size(), 1);
+    QCOMPARE(dlg.last().icon, ui::Icon::Exclamation);
+    QCOMPARE(dlg.last().title, mainCaption());
+    QCOMPARE(righe(FileEsportazione).size(), 2);
+    QVERIFY(!f->cbGenera->isEnabled());
+    QVERIFY(f->cbVisualizza->isEnabled());
+    QVERIFY(!f->LblUnoDi->isVisible());
+    QTest::mouseClick(f->cbVisualizza, Qt::LeftButton);
+    QCOMPARE(viewer.opened, QStringList{FileEsportazione});
+    frmOmburExp::unload();
+    QVERIFY(!dlg.unexpected);
+}
+
+QTEST_MAIN(tst_EsportaOmbur)
+#include "tst_esportaombur.moc"
