@@ -42,6 +42,8 @@ class frmQ40 : public QWidget
 {
     Q_OBJECT
     friend class tst_frmQ40;
+    friend class tst_timer;
+    friend class tst_lifecycle;
 
 public:
     static frmQ40 *instance(); // creates the window when it is not loaded (not yet its load)
