@@ -6,6 +6,7 @@
 #include "Vb.h"
 
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -158,6 +159,8 @@ void frmQ40::selezionaTutto()
     QLineEdit *box = casellaAttiva(this);
     if (!box)
         return;
+    // From here on "modified" means typed into since this tick.
+    const auto azzera = qScopeGuard([box] { box->setModified(false); });
     const int L = int(box->text().length());
     if (box->objectName() == UltimoTxt) {
         // A box that has just been filled is selected again, so the next key replaces it.
@@ -165,6 +168,9 @@ void frmQ40::selezionaTutto()
             box->setSelection(0, L);
         return;
     }
-    box->setSelection(0, L);
+    // Keys typed between the entry and this tick are the operator's new value, not
+    // a value to replace: the entry selected the old one already.
+    if (!box->isModified())
+        box->setSelection(0, L);
     UltimoTxt = box->objectName();
 }

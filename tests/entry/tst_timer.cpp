@@ -303,6 +303,14 @@ private slots:
         QCOMPARE(g->text(), QStringLiteral("15"));
         tick(f);
         QCOMPARE(g->selectedText(), QStringLiteral("15"));
+        // Keys typed after the entry and before the tick are not selected for replacing.
+        f->txtANasc->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(f->txtANasc, Qt::Key_1);
+        tick(f);
+        QTest::keyClick(f->txtANasc, Qt::Key_9);
+        QCOMPARE(f->txtANasc->text(), QStringLiteral("19"));
+        g->setFocus(Qt::MouseFocusReason);
+        tick(f);
         // Back in the same box after a button, not full: not selected again.
         g->setText(QStringLiteral("1"));
         f->cbNuovo->setFocus(Qt::MouseFocusReason);
