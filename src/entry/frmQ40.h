@@ -44,6 +44,7 @@ class frmQ40 : public QWidget
     friend class tst_frmQ40;
     friend class tst_timer;
     friend class tst_lifecycle;
+    friend class tst_strada;
 
 public:
     static frmQ40 *instance(); // creates the window when it is not loaded (not yet its load)

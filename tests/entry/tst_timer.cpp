@@ -304,11 +304,12 @@ private slots:
         tick(f);
         QCOMPARE(g->selectedText(), QStringLiteral("15"));
         // Keys typed after the entry and before the tick are not selected for replacing.
-        f->txtANasc->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(f->txtANasc, Qt::Key_1);
+        QLineEdit *s = f->txtSettAmenorrea;
+        s->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(s, Qt::Key_1);
         tick(f);
-        QTest::keyClick(f->txtANasc, Qt::Key_9);
-        QCOMPARE(f->txtANasc->text(), QStringLiteral("19"));
+        QTest::keyClick(s, Qt::Key_2);
+        QCOMPARE(s->text(), QStringLiteral("12"));
         g->setFocus(Qt::MouseFocusReason);
         tick(f);
         // Back in the same box after a button, not full: not selected again.
