@@ -400,7 +400,7 @@ private slots:
         QTest::addColumn<QString>("trigger");
         QTest::addColumn<QString>("testo");
         QTest::newRow("delete") << "BEFORE DELETE" << "La scheda non è stata cancellata:";
-        QTest::newRow("store") << "BEFORE UPDATE" << "La scheda non è stata salvata:";
+        QTest::newRow("store") << "BEFORE UPDATE" << "La scheda non è stata salvata";
     }
     void operazioneRifiutata()
     {
@@ -433,6 +433,7 @@ private slots:
             QCOMPARE(colonna(path, "SELECT StatCiv FROM tabModQ40 WHERE NumScheda = '000001'"),
                      QStringLiteral("2"));
         }
+        QCOMPARE(d.shown.size(), trigger.contains("DELETE") ? 2 : 1); // told once
         QVERIFY(d.last().text.startsWith(testo));
         QVERIFY(d.last().text.contains(QStringLiteral("archivio protetto")));
         QCOMPARE(d.last().icon, ui::Icon::Critical);
