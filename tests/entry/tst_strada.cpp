@@ -173,6 +173,11 @@ private slots:
         QCOMPARE(f->lbNumScheda->text(), QStringLiteral("000001"));
         QTest::mouseClick(f->txtStatCiv, Qt::LeftButton);
         batti(f, QStringLiteral("1"));
+        QTRY_COMPARE(f->cbNuovo->text(), QStringLiteral("MODIFICA"));
+        QTest::qWait(100);
+        QVERIFY(!f->cbNext->isEnabled());
+        QVERIFY(!f->cbLast->isEnabled());
+        QVERIFY(!f->cbTutte->isEnabled());
         clic(f->cbCancella, "ANNULLA");
         QTRY_COMPARE(f->cbNuovo->text(), QStringLiteral("NUOVO"));
         QCOMPARE(f->txtStatCiv->text(), QStringLiteral("2"));
