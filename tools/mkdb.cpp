@@ -1,7 +1,8 @@
 // Build-time generator: makes an SQLite file from an SQL script and CSV files.
 // Usage: mkdb OUT.db SCHEMA.sql [CSV TABLE]...
 // Each CSV is UTF-8, comma-separated with optional double quotes; its first
-// line names the columns the values go into.
+// line names the columns the values go into. A cell that is \N, unquoted, is
+// stored as NULL (a value the row does not have); every other cell as text.
 #include "SqlFunctions.h"
 
 #include <sqlite3.h>
@@ -31,23 +32,28 @@ std::string readAll(const std::string &path)
     return ss.str();
 }
 
-std::vector<std::vector<std::string>> parseCsv(const std::string &text, const std::string &path)
+struct Cell {
+    std::string text;
+    bool null = false;
+};
+
+std::vector<std::vector<Cell>> parseCsv(const std::string &text, const std::string &path)
 {
-    std::vector<std::vector<std::string>> rows;
-    std::vector<std::string> row;
+    std::vector<std::vector<Cell>> rows;
+    std::vector<Cell> row;
     std::string field;
-    bool quoted = false, fieldStarted = false;
+    bool quoted = false, fieldStarted = false, wasQuoted = false;
     std::size_t i = 0;
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
         i = 3;
     auto endField = [&] {
-        row.push_back(field);
+        row.push_back({field, !wasQuoted && field == "\\N"});
         field.clear();
-        fieldStarted = false;
+        fieldStarted = wasQuoted = false;
     };
     auto endRow = [&] {
         endField();
-        if (!(row.size() == 1 && row[0].empty()))
+        if (!(row.size() == 1 && row[0].text.empty() && !row[0].null))
             rows.push_back(row);
         row.clear();
     };
@@ -65,7 +71,7 @@ std::vector<std::vector<std::string>> parseCsv(const std::string &text, const st
                 field += c;
             }
         } else if (c == '"' && !fieldStarted) {
-            quoted = fieldStarted = true;
+            quoted = fieldStarted = wasQuoted = true;
         } else if (c == ',') {
             endField();
         } else if (c == '\r') {
@@ -115,7 +121,7 @@ void importCsv(sqlite3 *db, const std::string &path, const std::string &table)
     const auto &header = rows.front();
     std::string sql = "INSERT INTO " + quoteIdent(table) + " (";
     for (std::size_t c = 0; c < header.size(); ++c)
-        sql += (c ? "," : "") + quoteIdent(header[c]);
+        sql += (c ? "," : "") + quoteIdent(header[c].text);
     sql += ") VALUES (";
     for (std::size_t c = 0; c < header.size(); ++c)
         sql += c ? ",?" : "?";
@@ -128,9 +134,14 @@ void importCsv(sqlite3 *db, const std::string &path, const std::string &table)
             die(path + ": line " + std::to_string(r + 1) + " has " +
                 std::to_string(rows[r].size()) + " fields, expected " +
                 std::to_string(header.size()));
-        for (std::size_t c = 0; c < header.size(); ++c)
-            sqlite3_bind_text(st, static_cast<int>(c + 1), rows[r][c].c_str(),
-                              static_cast<int>(rows[r][c].size()), SQLITE_TRANSIENT);
+        for (std::size_t c = 0; c < header.size(); ++c) {
+            const Cell &cell = rows[r][c];
+            if (cell.null)
+                sqlite3_bind_null(st, static_cast<int>(c + 1));
+            else
+                sqlite3_bind_text(st, static_cast<int>(c + 1), cell.text.c_str(),
+                                  static_cast<int>(cell.text.size()), SQLITE_TRANSIENT);
+        }
         if (sqlite3_step(st) != SQLITE_DONE)
             die(path + ": line " + std::to_string(r + 1) + ": " + sqlite3_errmsg(db));
         sqlite3_reset(st);

@@ -1,8 +1,10 @@
 #include "Wiring.h"
 
 #include "WindowHooks.h"
+#include "frmLista.h"
 #include "frmOmburExp.h"
 #include "frmQ40.h"
+#include "frmSomma.h"
 
 void wireWindows()
 {
@@ -12,5 +14,7 @@ void wireWindows()
         f->Chiamante = QStringLiteral("1");
         f->Show();
     };
+    hooks::showLista = [] { frmLista::instance()->Show(); };
     hooks::showOmburExp = [] { frmOmburExp::Show(); };
+    hooks::showSomma = [] { frmSomma::Show(); };
 }

@@ -439,7 +439,9 @@ void EsportazioneFissa::LeggiIstituto(const QVariant &codice)
 {
     const Istituto &ist = istituto(codice.toString());
     if (!ist.trovato || ist.asl.isNull() || ist.provincia.isNull()) {
-        if (m_avviso)
+        // Told once a run for each code: the same code on many records would
+        // otherwise ask for one click per record.
+        if (m_avviso && !m_avvisati.contains(codice.toString()))
             m_avviso(ist.trovato
                          ? QStringLiteral("L'istituto %1 non ha il codice ASL o il codice della "
                                           "provincia: i due campi restano vuoti.")
@@ -447,6 +449,7 @@ void EsportazioneFissa::LeggiIstituto(const QVariant &codice)
                          : QStringLiteral("Istituto %1 non trovato: il codice della provincia e "
                                           "dell'ASL restano vuoti.")
                                .arg(codice.toString()));
+        m_avvisati.insert(codice.toString());
         return;
     }
     setCampo(kAsl, ist.asl);

@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -98,6 +99,7 @@ private:
     std::array<QByteArray, 34> m_campi; // in the code page of the file
     std::unique_ptr<db::Connection> m_conn;
     QHash<QString, Istituto> m_istituti;
+    QSet<QString> m_avvisati; // codes already reported in this run
 };
 
 // Appends one line ended by CR LF to a text file, creating it when missing.

@@ -29,6 +29,14 @@ void segnala(const QString &testo)
 
 QString programma(const QString &relative) { return files::inProgram(relative); }
 
+// A label breaks its lines at LF: the CR of the texts is a line end.
+QString aCapo(QString s)
+{
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return s;
+}
+
 // The record list's current selection, while the list is loaded.
 QString selezioneLista()
 {
@@ -118,8 +126,8 @@ void frmOmburExp::Form_Load()
     CentraForm(this);
     FileSorgente = archivePath();
     FileDestinazione = FileEsportazione;
-    LblInfo->setText(QStringLiteral("Vuoi procedere con l'export?") + QStringLiteral("\r\r") +
-                     QStringLiteral(" da ") + FileSorgente + QStringLiteral(" a ") + FileDestinazione);
+    LblInfo->setText(aCapo(QStringLiteral("Vuoi procedere con l'export?") + QStringLiteral("\r\r") +
+                           QStringLiteral(" da ") + FileSorgente + QStringLiteral(" a ") + FileDestinazione));
 }
 
 bool frmOmburExp::eventFilter(QObject *watched, QEvent *e)
@@ -145,8 +153,8 @@ void frmOmburExp::closeEvent(QCloseEvent *e)
 
 void frmOmburExp::avvia()
 {
-    LblInfo->setText(QStringLiteral("Export in corso...") + QStringLiteral("\r\r") +
-                     QStringLiteral(" da ") + FileSorgente + QStringLiteral(" a ") + FileDestinazione);
+    LblInfo->setText(aCapo(QStringLiteral("Export in corso...") + QStringLiteral("\r\r") +
+                           QStringLiteral(" da ") + FileSorgente + QStringLiteral(" a ") + FileDestinazione));
     cbEsci->setFocus();
     cbGenera->setEnabled(false);
     // One export at a time, and the dialog stays until it ends.

@@ -158,9 +158,7 @@ private slots:
         QTest::newRow("institute trailing text") << 1 << "1000401x"
                                                  << "Valore non valido [ - ]"
                                                  << "1000401x";
-        QTest::newRow("institute missing code not listed") << 1 << "99999999"
-                                                           << "Valore non valido [ - ]"
-                                                           << "99999999";
+        QTest::newRow("institute missing code") << 1 << "99999999" << ok << "99999999";
         QTest::newRow("free text") << 30 << "a;b'c" << ok << "a;b'c";
         QTest::newRow("position out of table") << 35 << "x" << ok << "x";
     }

@@ -657,6 +657,33 @@ private slots:
         QVERIFY(!f->opStatCiv.value(2)->isChecked());
     }
 
+    // A record coded with the lists of 2010 shows its places by name, and the
+    // missing institute and nationality as not given.
+    void showsRecordOf2010()
+    {
+        const QString path = prog->dati() + QStringLiteral("/Anno2010.Q40");
+        QDir().mkpath(prog->dati());
+        QFile::remove(path);
+        makeArchive(path, QStringLiteral("2010"));
+        execSql(path, QStringLiteral("INSERT INTO tabModQ40 (NomeFile, NumScheda, CodIstCura, CodPrvNasc, "
+                                     "CodPrvRes, CodCittadinanza, AInt, DatiOK) VALUES ('Anno2010', "
+                                     "'000001', '99999999', '104017', '037004', '888', '2010', 1)"));
+        NomeArchivio = QStringLiteral("Anno2010");
+        AnnoArchivio = QStringLiteral("2010");
+        ConnArchivio = vb::connString(path);
+        NumRecord = 1;
+        frmQ40 *f = apri();
+        QVERIFY(f);
+        QCOMPARE(f->txtCodIstituto->text(), QStringLiteral("99999999"));
+        QCOMPARE(f->lbIstituto->text(), QStringLiteral(" Istituto non indicato"));
+        QCOMPARE(f->lbUsl->text(), QStringLiteral(" Sconosciuta"));
+        QCOMPARE(f->lbComune->text(), QStringLiteral(" "));
+        QCOMPARE(f->lbCodProv->text(), QString());
+        QCOMPARE(f->cbComuneNascita->text(), QStringLiteral("Olbia"));
+        QCOMPARE(f->cbComuneResidenza->text(), QStringLiteral("Bazzano"));
+        QCOMPARE(f->adcmbCittadinanza->currentText(), QStringLiteral("Non indicata"));
+    }
+
     void moveButtons()
     {
         apriArchivio(QStringLiteral("Prova"), QStringLiteral("2010"), kSchede);

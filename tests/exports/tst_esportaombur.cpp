@@ -347,6 +347,7 @@ void tst_EsportaOmbur::fissoFallimenti()
     // An unknown institute: blanks after a message; a null stops at its record.
     aggiungi(arch, {{"NumScheda", "000001"}, {"CodIstCura", "99999998"}});
     aggiungi(arch, {{"NumScheda", "000002"}});
+    aggiungi(arch, {{"NumScheda", "000002A"}, {"CodIstCura", "99999998"}}); // told once a run
     aggiungi(arch, {{"NumScheda", "000003"}, {"Urgenza", QVariant()}});
     aggiungi(arch, {{"NumScheda", "000004"}});
     ombur::EsportazioneFissa e(arch, out, cod);
@@ -362,7 +363,7 @@ void tst_EsportaOmbur::fissoFallimenti()
     QCOMPARE(avvisi.size(), 1);
     QVERIFY(avvisi[0].contains(QStringLiteral("99999998")));
     const auto r = righe(out);
-    QCOMPARE(r.size(), 2);
+    QCOMPARE(r.size(), 3);
     QCOMPARE(r[0].mid(4, 3), QByteArray("   "));
     QCOMPARE(r[0].mid(15, 3), QByteArray("   "));
     QCOMPARE(r[1].mid(4, 3), QByteArray("001"));
@@ -393,7 +394,7 @@ void tst_EsportaOmbur::dialogo()
     QVERIFY(FormCaricato(QStringLiteral("frmOmburExp")));
     const QString dest = prog.file(QStringLiteral("Ombur/PROVA.txt"));
     QCOMPARE(f->FileDestinazione, dest);
-    QCOMPARE(f->LblInfo->text(), QStringLiteral("Vuoi procedere con l'export?\r\r da ") + arch +
+    QCOMPARE(f->LblInfo->text(), QStringLiteral("Vuoi procedere con l'export?\n\n da ") + arch +
                                      QStringLiteral(" a ") + dest);
     QVERIFY(!f->cbVisualizza->isEnabled());
 
@@ -402,7 +403,7 @@ void tst_EsportaOmbur::dialogo()
     QCOMPARE(righe(dest).size(), 2); // incomplete too; the unknown institute left out
     QVERIFY(f->LblUnoDi->isVisible());
     QCOMPARE(f->LblUnoDi->text(), QStringLiteral("Esportazione Ombur Terminata di 2 di 2 record"));
-    QVERIFY(f->LblInfo->text().startsWith(QStringLiteral("Export in corso...\r\r da ")));
+    QVERIFY(f->LblInfo->text().startsWith(QStringLiteral("Export in corso...\n\n da ")));
     QVERIFY(!f->PrgBarExp->isVisible());
     QVERIFY(!f->cbGenera->isEnabled());
     QVERIFY(f->cbVisualizza->isEnabled());

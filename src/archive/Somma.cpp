@@ -1,0 +1,280 @@
+#include "Somma.h"
+
+#include "Archivio.h"
+#include "Database.h"
+#include "Error.h"
+#include "Files.h"
+#include "Vb.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSqlQuery>
+#include <QTemporaryFile>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace archivio {
+
+namespace {
+
+bool isArchivio(const QString &name) { return name.endsWith(QStringLiteral(".Q40"), Qt::CaseInsensitive); }
+
+QString chiave(sqlite3_stmt *st, int nomeFile, int numScheda)
+{
+    const auto *a = reinterpret_cast<const char *>(sqlite3_column_text(st, nomeFile));
+    const auto *b = reinterpret_cast<const char *>(sqlite3_column_text(st, numScheda));
+    if (!a || !b)
+        return QString(); // a record without its key never matches another
+    return QString::fromUtf8(a).toCaseFolded() + QChar(0x1F) + QString::fromUtf8(b).toCaseFolded();
+}
+
+class Istruzione
+{
+public:
+    Istruzione(sqlite3 *db, const QByteArray &sql) : m_db(db)
+    {
+        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK)
+            fallito();
+    }
+    ~Istruzione() { sqlite3_finalize(st); }
+    Istruzione(const Istruzione &) = delete;
+    Istruzione &operator=(const Istruzione &) = delete;
+    bool riga()
+    {
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            fallito();
+        return false;
+    }
+    void esegui()
+    {
+        if (sqlite3_step(st) != SQLITE_DONE)
+            fallito();
+        sqlite3_reset(st);
+    }
+    [[noreturn]] void fallito() const
+    {
+        throw RuntimeError(QStringLiteral("Errore durante la somma degli archivi: ") +
+                           QString::fromUtf8(sqlite3_errmsg(m_db)));
+    }
+    sqlite3_stmt *st = nullptr;
+
+private:
+    sqlite3 *m_db;
+};
+
+void sincronizza(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Every source must open, be of the first year and have the current layout, or
+// nothing is written.
+void controllaSorgente(const QString &path, qint16 anno)
+{
+    const QString nome = QFileInfo(path).fileName();
+    const qint16 a = FileAnnoRil(nome);
+    if (a != anno)
+        throw RuntimeError(QStringLiteral("Il Primo File Selezionato Contiene Dati dell'Anno %1\r\n\r\n"
+                                          "Mentre il File %2 si Riferisce all'Anno %3")
+                               .arg(anno)
+                               .arg(nome)
+                               .arg(a));
+    const QString v = db::archiveVersion(path);
+    if (v != QStringLiteral("JOL-") + QLatin1String(db::kCurrentVersion))
+        throw RuntimeError(QStringLiteral("L'archivio %1 è della versione %2: si possono sommare solo "
+                                          "archivi della versione JOL-%3.")
+                               .arg(nome, v.isEmpty() ? QStringLiteral("sconosciuta") : v,
+                                    QLatin1String(db::kCurrentVersion)));
+}
+
+} // namespace
+
+QStringList archiviInDati()
+{
+    QStringList out;
+    const auto entries = QDir(datiFolder()).entryInfoList(QDir::Files, QDir::Name);
+    for (const QFileInfo &fi : entries)
+        if (isArchivio(fi.fileName()))
+            out << fi.fileName();
+    return out;
+}
+
+QString archivioEsistente(const QString &nomeFile)
+{
+    const QString exact = datiFolder() + QLatin1Char('/') + nomeFile;
+    if (QFileInfo(exact).isFile())
+        return exact;
+    const auto entries = QDir(datiFolder()).entryList(QDir::Files);
+    for (const QString &e : entries)
+        if (e.compare(nomeFile, Qt::CaseInsensitive) == 0)
+            return datiFolder() + QLatin1Char('/') + e;
+    return QString();
+}
+
+qint16 FileAnnoRil(const QString &nomeFile)
+{
+    const QString path = datiFolder() + QLatin1Char('/') + nomeFile;
+    QString anno;
+    try {
+        anno = readAnnoRil(path);
+    } catch (const RuntimeError &e) {
+        throw RuntimeError(QStringLiteral("L'archivio %1 non si può leggere:\r\n%2").arg(nomeFile, e.description()));
+    }
+    const auto v = vb::CInt(anno);
+    if (!v)
+        throw RuntimeError(QStringLiteral("L'anno di rilevazione dell'archivio %1 (\"%2\") non è un numero.")
+                               .arg(nomeFile, anno));
+    return *v;
+}
+
+int Somma::esegui(const QStringList &sorgenti, const QString &risultato, qint16 anno, bool sovrascrivi)
+{
+    for (const QString &s : sorgenti) {
+        if (QFileInfo(s).absoluteFilePath().compare(QFileInfo(risultato).absoluteFilePath(),
+                                                    Qt::CaseInsensitive) == 0)
+            throw RuntimeError(QStringLiteral("L'archivio risultante non può essere uno degli archivi da "
+                                              "sommare: %1")
+                                   .arg(QFileInfo(s).fileName()));
+        controllaSorgente(s, anno);
+    }
+    if (!sovrascrivi && QFileInfo::exists(risultato))
+        throw RuntimeError(QStringLiteral("Il file esiste già: %1").arg(risultato));
+
+    // The result is built beside its place and moved there whole.
+    QTemporaryFile tmp(datiFolder() + QStringLiteral("/.somma-XXXXXX.tmp"));
+    if (!tmp.open())
+        throw RuntimeError(QStringLiteral("Impossibile creare il file temporaneo in %1: %2")
+                               .arg(datiFolder(), tmp.errorString()));
+    {
+        QFile modello(templatePath());
+        if (!modello.open(QIODevice::ReadOnly))
+            throw RuntimeError(QStringLiteral("Impossibile leggere il modello %1: %2")
+                                   .arg(templatePath(), modello.errorString()));
+        const QByteArray b = modello.readAll();
+        if (tmp.write(b) != b.size() || !tmp.flush())
+            throw RuntimeError(QStringLiteral("Impossibile scrivere %1: %2").arg(tmp.fileName(), tmp.errorString()));
+        tmp.close();
+    }
+
+    int totaleRisultato = 0;
+    {
+        db::Connection c(tmp.fileName());
+        sqlite3 *h = c.handle();
+        // The file is nobody's until it is complete and is thrown away on any
+        // failure, so it needs no journal; it is synced once, before it moves.
+        c.exec(QStringLiteral("PRAGMA journal_mode = OFF"));
+        c.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+        c.exec(QStringLiteral("PRAGMA cache_size = -65536"));
+        c.begin();
+        try {
+            c.exec(QStringLiteral("INSERT INTO tabInfo (AnnoRil, Operatore, DataCrea, Versione) VALUES (?, ?, ?, ?)"),
+                   {QString::number(anno), QStringLiteral("Generico"),
+                    QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+                    QString::fromLatin1(db::kCurrentVersion)});
+            const QStringList cols = c.columnNames(QStringLiteral("tabModQ40"));
+            const int n = int(cols.size());
+            const int iNome = int(cols.indexOf(QStringLiteral("NomeFile")));
+            const int iNum = int(cols.indexOf(QStringLiteral("NumScheda")));
+            QStringList marks, sets;
+            for (int i = 0; i < n; ++i) {
+                marks << QStringLiteral("?");
+                sets << QStringLiteral("\"%1\" = ?").arg(cols[i]);
+            }
+            Istruzione ins(h, QStringLiteral("INSERT INTO main.tabModQ40 VALUES (%1)").arg(marks.join(',')).toUtf8());
+            Istruzione upd(h, QStringLiteral("UPDATE main.tabModQ40 SET %1 WHERE rowid = ?")
+                                  .arg(sets.join(','))
+                                  .toUtf8());
+            QHash<QString, sqlite3_int64> presenti;
+            bool tutte = false;
+
+            for (int k = 0; k < sorgenti.size(); ++k) {
+                // Each source through a connection of its own: any number of them, read only.
+                db::Connection sc(sorgenti[k], db::Connection::Plain, db::Connection::ReadOnly);
+                sqlite3 *sh = sc.handle();
+                {
+                    Istruzione conta(sh, "SELECT count(*) FROM tabModQ40");
+                    conta.riga();
+                    const int totale = sqlite3_column_int(conta.st, 0);
+                    if (inizioSorgente)
+                        inizioSorgente(k, totale);
+                    Istruzione sel(sh, "SELECT * FROM tabModQ40 ORDER BY NomeFile, NumScheda");
+                    if (sqlite3_column_count(sel.st) < n)
+                        sel.fallito();
+                    int pos = 0;
+                    while (sel.riga()) {
+                        ++pos;
+                        const QString key = chiave(sel.st, iNome, iNum);
+                        auto it = key.isNull() ? presenti.end() : presenti.find(key);
+                        sqlite3_stmt *dest = nullptr;
+                        if (it == presenti.end()) {
+                            dest = ins.st;
+                        } else {
+                            bool scrivi = tutte;
+                            if (!scrivi && chiediSovrascrivi && chiediSovrascrivi()) {
+                                scrivi = true;
+                                if (chiediTutte && chiediTutte())
+                                    tutte = true;
+                            }
+                            if (scrivi) {
+                                dest = upd.st;
+                                sqlite3_bind_int64(upd.st, n + 1, *it);
+                            }
+                        }
+                        if (dest) {
+                            for (int i = 0; i < n; ++i)
+                                sqlite3_bind_value(dest, i + 1, sqlite3_column_value(sel.st, i));
+                            if (dest == ins.st) {
+                                ins.esegui();
+                                if (!key.isNull())
+                                    presenti.insert(key, sqlite3_last_insert_rowid(h));
+                            } else {
+                                upd.esegui();
+                            }
+                            sqlite3_clear_bindings(dest);
+                        }
+                        if (avanzamento)
+                            avanzamento(pos, totale);
+                    }
+                }
+            }
+            totaleRisultato = c.scalar(QStringLiteral("SELECT count(*) FROM tabModQ40")).toInt();
+            c.commit();
+        } catch (...) {
+            c.rollback();
+            throw;
+        }
+    }
+    // A temporary file is the owner's alone; an archive is read and written like the others.
+    tmp.setPermissions(QFileInfo::exists(risultato)
+                           ? QFile::permissions(risultato)
+                           : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                 QFileDevice::ReadOther);
+    sincronizza(tmp.fileName());
+    if (!sovrascrivi && QFileInfo::exists(risultato))
+        throw RuntimeError(QStringLiteral("Il file esiste già: %1").arg(risultato));
+    // rename(2) replaces the target in one step: an old result is never half gone.
+    if (::rename(QFile::encodeName(tmp.fileName()).constData(), QFile::encodeName(risultato).constData()) != 0)
+        throw RuntimeError(QStringLiteral("Impossibile scrivere l'archivio %1: %2")
+                               .arg(risultato, QString::fromLocal8Bit(std::strerror(errno))));
+    tmp.setAutoRemove(false);
+    sincronizza(datiFolder());
+    return totaleRisultato;
+}
+
+} // namespace archivio
