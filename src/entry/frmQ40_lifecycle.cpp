@@ -122,33 +122,16 @@ void frmQ40::nuovaScheda()
 
 bool frmQ40::memorizza()
 {
-    QString descrizione;
-    bool rotto = false;
+    // SalvaCampi tells the operator why the record set refused the row; a row still
+    // pending after it was not stored, and stays pending for another try or ANNULLA.
     try {
         SalvaCampi();
     } catch (const RuntimeError &e) {
-        descrizione = e.description();
-        rotto = true;
+        errore(QStringLiteral("La scheda non è stata salvata:"), e.description());
+        return false;
     }
-    const auto inSospeso = [&] {
-        return recSchedeQ40 && recSchedeQ40->State() &&
-               recSchedeQ40->EditMode() != Recordset::adEditNone;
-    };
-    // Every column was written but the row was not stored: one more attempt, whose failure
-    // tells why. A half-written row is never stored.
-    if (!rotto && inSospeso()) {
-        try {
-            recSchedeQ40->Update();
-        } catch (const RuntimeError &e) {
-            descrizione = e.description();
-        }
-    }
-    if (!rotto && !inSospeso())
-        return true;
-    errore(QStringLiteral("La scheda non è stata salvata:"),
-           descrizione.isEmpty() ? QStringLiteral("l'archivio non ha accettato la scheda")
-                                 : descrizione);
-    return false;
+    return recSchedeQ40 && recSchedeQ40->State() &&
+           recSchedeQ40->EditMode() == Recordset::adEditNone;
 }
 
 void frmQ40::salvaScheda(bool modifica)

@@ -441,6 +441,24 @@ private slots:
         QVERIFY(f->FormPronto);
     }
 
+    void aggiuntaRifiutata()
+    {
+        const QString path = crea(*prog, QStringLiteral("Prova"), 2);
+        frmQ40 *f = apri();
+        QVERIFY(f);
+        tick(f);
+        f->recSchedeQ40->Close(); // as after an archive that could not be reopened
+        auto &d = ui::ScriptedDialogs::install();
+        f->cbNuovo_Click();
+        QCOMPARE(d.shown.size(), 1);
+        QVERIFY(d.last().text.startsWith(QStringLiteral("Non è possibile aggiungere una scheda:")));
+        QCOMPARE(d.last().icon, ui::Icon::Critical);
+        QCOMPARE(f->TipoEdit, qint16(0));
+        QCOMPARE(f->lbNumScheda->text(), QStringLiteral("000001"));
+        QCOMPARE(f->NumSchede, 2);
+        QCOMPARE(righe(path), 2);
+    }
+
     // ---- the navigation mends
 
     void mossaSuInsiemeVuoto_data()
@@ -514,8 +532,8 @@ private slots:
         tick(f);
         auto &d = ui::ScriptedDialogs::install();
         d.type(QStringLiteral("2"));
+        // The box takes the release of the button, as a modal box does.
         QTest::mousePress(f->cbNScheda, Qt::LeftButton);
-        QTest::mouseRelease(f->cbNScheda, Qt::LeftButton);
         QTRY_COMPARE(d.shown.size(), 1);
         QCOMPARE(f->PosScheda, 2);
         QCOMPARE(f->lbNumScheda->text(), QStringLiteral("000002"));
