@@ -281,6 +281,80 @@ private slots:
             QCOMPARE(f->findChild<QLineEdit *>(c.section('=', 0, 0))->text(), c.section('=', 1));
     }
 
+    void incrociatiAvvisi_data()
+    {
+        QTest::addColumn<QStringList>("caselle");
+        QTest::addColumn<int>("avvisi");
+        QTest::addColumn<QStringList>("salvati"); // column=value stored
+        QTest::newRow("adult with consent 2: consent set to 0")
+            << QStringList{"txtAssenso=2"} << 1 << QStringList{"Assenso=0"};
+        QTest::newRow("just above 10, married: made nubile")
+            << QStringList{"txtGNasc=31", "txtMNasc=12", "txtANasc=1999", "txtGInt=1",
+                           "txtMInt=1", "txtGCert=1", "txtMCert=1", "txtAssenso=1",
+                           "txtTitStudio=1"}
+            << 1 << QStringList{"StatCiv=1", "ANasc=1999"};
+        QTest::newRow("unknown birth year: three notices")
+            << QStringList{"txtANasc=9999"} << 3 << QStringList{"ANasc=9999", "StatCiv=2"};
+    }
+    void incrociatiAvvisi()
+    {
+        QFETCH(QStringList, caselle);
+        QFETCH(int, avvisi);
+        QFETCH(QStringList, salvati);
+        const QString path = crea(*prog, QStringLiteral("Prova"), 1);
+        frmQ40 *f = apri();
+        QVERIFY(f);
+        if (!provaMuta(f))
+            QSKIP("the silent test of the boxes is not built in this tree");
+        nuova(f);
+        compila(f);
+        for (const QString &c : caselle)
+            f->findChild<QLineEdit *>(c.section('=', 0, 0))->setText(c.section('=', 1));
+        auto &d = ui::ScriptedDialogs::install();
+        f->cbNuovo_Click();
+        QCOMPARE(d.shown.size(), avvisi);
+        for (const ui::Shown &s : d.shown)
+            QCOMPARE(s.icon, ui::Icon::Information);
+        QCOMPARE(f->TipoEdit, qint16(0));
+        QVERIFY(f->CampiScheda.DatiOK);
+        QCOMPARE(righe(path), 2);
+        for (const QString &c : salvati)
+            QCOMPARE(colonna(path, QStringLiteral("SELECT %1 FROM tabModQ40 WHERE NumScheda = "
+                                                  "'000002'")
+                                       .arg(c.section('=', 0, 0))),
+                     c.section('=', 1));
+        QCOMPARE(colonna(path, "SELECT DatiOK FROM tabModQ40 WHERE NumScheda = '000002'"),
+                 QStringLiteral("1"));
+        // The corrected boxes show their option buttons as the code says.
+        QVERIFY(!f->opAssenso.value(2)->isChecked());
+        QCOMPARE(f->opStatCiv.value(1)->isChecked(), f->txtStatCiv->text() == "1");
+    }
+
+    // The hidden check of every record from the current one stores each again.
+    void controllaSchede()
+    {
+        const QString path = crea(*prog, QStringLiteral("Prova"), 2);
+        aggiungi(path, completa(QStringLiteral("Prova"), 3), false);
+        auto senza = completa(QStringLiteral("Prova"), 4);
+        senza.removeIf([](const auto &c) { return c.first == QLatin1String("Complicazioni"); });
+        aggiungi(path, senza, true);
+        frmQ40 *f = apri();
+        QVERIFY(f);
+        if (!provaMuta(f))
+            QSKIP("the silent test of the boxes is not built in this tree");
+        f->cbNext_Click();
+        auto &d = ui::ScriptedDialogs::install();
+        d.answer(ui::Answer::Yes);
+        f->cbControllaSCHEDE_Click();
+        QCOMPARE(d.shown.size(), 1);
+        QVERIFY(d.last().text.startsWith(QStringLiteral("Il campo COMPLICAZIONI")));
+        QCOMPARE(colonna(path, "SELECT group_concat(DatiOK, '') FROM (SELECT DatiOK FROM "
+                               "tabModQ40 ORDER BY NumScheda)"),
+                 QStringLiteral("1110"));
+        QCOMPARE(righe(path), 4);
+        QCOMPARE(f->PosScheda, 4);
+    }
+
     // ---- ANNULLA
 
     void annullaNuovo()
