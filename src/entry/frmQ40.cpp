@@ -176,6 +176,8 @@ void frmQ40::Form_Activate()
 
 void frmQ40::cbEsci_Click()
 {
+    if (m_occupato)
+        return; // an operation is still at work on this window
     ui::setHourglass();
     if (vb::Val(Chiamante) != 1) {
         hide();

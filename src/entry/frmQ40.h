@@ -231,6 +231,17 @@ private:
     void selezionaTutto();
     bool m_inTimer = false;
     bool m_ricarica = false; // the form is reloading the record shown
+    // An operation of the action buttons is at work and lets window events run: a click
+    // on a button of the row meanwhile starts nothing, nor closes the window under it.
+    int m_occupato = 0;
+    struct Occupato
+    {
+        explicit Occupato(frmQ40 *f) : f(f) { ++f->m_occupato; }
+        ~Occupato() { --f->m_occupato; }
+        Occupato(const Occupato &) = delete;
+        Occupato &operator=(const Occupato &) = delete;
+        frmQ40 *f;
+    };
 
     bool m_caricato = false; // its load has run
     bool m_inGoTo = false;   // the go-to box is open

@@ -55,6 +55,9 @@ bool istitutoTrovato(Recordset *rs, const QString &codice)
 
 void frmQ40::cbNuovo_Click()
 {
+    if (m_occupato)
+        return;
+    const Occupato occupato(this);
     const QString caption = cbNuovo->text();
     if (caption == QLatin1String("NUOVO"))
         nuovaScheda();
@@ -66,6 +69,9 @@ void frmQ40::cbNuovo_Click()
 
 void frmQ40::cbCancella_Click()
 {
+    if (m_occupato)
+        return;
+    const Occupato occupato(this);
     const QString caption = cbCancella->text();
     if (caption == QLatin1String("CANCELLA"))
         cancellaScheda();
@@ -290,7 +296,10 @@ void frmQ40::cbControllaSCHEDE_Click()
         cbNuovo->setText(QStringLiteral("SALVA"));
         QCoreApplication::processEvents();
         // Stored as the button's SALVA does, whatever caption a tick has put back meanwhile.
-        salvaScheda(false);
+        {
+            const Occupato occupato(this);
+            salvaScheda(false);
+        }
         QCoreApplication::processEvents();
         cbNext_Click();
         QCoreApplication::processEvents();

@@ -240,6 +240,8 @@ void frmQ40::recSchedeQ40_MoveComplete(int adReason, Recordset &pRecordset)
 // anyway, nothing moves and the position stays 0.
 void frmQ40::cbFirst_Click()
 {
+    if (m_occupato)
+        return;
     const QScopedValueRollback ricarica(m_ricarica, true);
     if (!recSchedeQ40 || recSchedeQ40->RecordCount() < 1)
         return;
@@ -254,6 +256,8 @@ void frmQ40::cbFirst_Click()
 
 void frmQ40::cbLast_Click()
 {
+    if (m_occupato)
+        return;
     const QScopedValueRollback ricarica(m_ricarica, true);
     if (!recSchedeQ40 || recSchedeQ40->RecordCount() < 1)
         return;
@@ -268,6 +272,8 @@ void frmQ40::cbLast_Click()
 
 void frmQ40::cbNext_Click()
 {
+    if (m_occupato)
+        return;
     const QScopedValueRollback ricarica(m_ricarica, true);
     if (PosScheda < NumSchede) {
         tenta([&] {
@@ -285,6 +291,8 @@ void frmQ40::cbNext_Click()
 
 void frmQ40::cbPrev_Click()
 {
+    if (m_occupato)
+        return;
     const QScopedValueRollback ricarica(m_ricarica, true);
     if (PosScheda >= 2) {
         tenta([&] {
@@ -380,13 +388,19 @@ void frmQ40::svuotaDopoErrore()
 
 void frmQ40::cbTutte_Click()
 {
+    if (m_occupato)
+        return;
     filtra(this, 1, [this] { svuotaDopoErrore(); });
 }
 void frmQ40::cbComplete_Click()
 {
+    if (m_occupato)
+        return;
     filtra(this, -1, [this] { svuotaDopoErrore(); });
 }
 void frmQ40::cbIncomplete_Click()
 {
+    if (m_occupato)
+        return;
     filtra(this, 0, [this] { svuotaDopoErrore(); });
 }

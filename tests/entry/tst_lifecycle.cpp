@@ -533,6 +533,34 @@ private slots:
         QCOMPARE(righe(path), 2);
     }
 
+    // A click that arrives while an operation lets window events run starts nothing.
+    void clicDuranteUnOperazione()
+    {
+        const QString path = crea(*prog, QStringLiteral("Prova"), 3);
+        frmQ40 *f = apri();
+        QVERIFY(f);
+        tick(f);
+        auto &d = ui::ScriptedDialogs::install();
+        d.answer(ui::Answer::Yes);
+        bool cliccato = false;
+        // An option button cleared while the deleted record's boxes are emptied.
+        const auto c = connect(f->opStatCiv.value(2), &QRadioButton::toggled, this, [&] {
+            if (cliccato)
+                return;
+            cliccato = true;
+            f->cbCancella_Click(); // a second press of CANCELLA
+            f->cbEsci_Click();
+            f->cbNext_Click();
+        });
+        f->cbCancella_Click();
+        disconnect(c);
+        QVERIFY(cliccato);
+        QCOMPARE(d.shown.size(), 1);
+        QCOMPARE(righe(path), 2);
+        QVERIFY(frmQ40::loaded());
+        QCOMPARE(f->PosScheda, 2);
+    }
+
     // ---- the navigation mends
 
     void mossaSuInsiemeVuoto_data()
