@@ -58,8 +58,9 @@ double ourImport(const QString &file, const QString &nome)
 {
     QElapsedTimer t;
     t.start();
-    const QStringList linee = text::readLines(file);
-    if (!importa::intestazioneValida(linee.first()))
+    text::LineReader reader(file);
+    QString intestazione;
+    if (!reader.next(intestazione) || !importa::intestazioneValida(intestazione))
         qFatal("header refused");
     DatiQ40 campi;
     CaricaCampiImport(campi, QStringLiteral("2010"));
@@ -68,7 +69,8 @@ double ourImport(const QString &file, const QString &nome)
     importa::Segnalazioni s;
     s.errore = [](const QString &d) { qFatal("failure: %s", qPrintable(d)); };
     const importa::Esito e =
-        importa::importa(linee, nome, QStringLiteral("2010"), campi, codici, s);
+        importa::importa([&](QString &riga) { return reader.next(riga); }, nome,
+                         QStringLiteral("2010"), campi, codici, s);
     const double ms = t.nsecsElapsed() / 1e6;
     std::printf("  ours: %d lines, %d records stored\n", e.righe, e.importati);
     return ms;

@@ -2,7 +2,12 @@
 // The start-up procedure and the state of the open archive shared by every window.
 #include <QString>
 
+#include <memory>
+
 class QWidget;
+namespace files {
+class Lock;
+}
 
 namespace JOL2000_Main {
 
@@ -15,7 +20,18 @@ inline qint32 TipoListaCorrente = 0; // 1 all, -1 complete only, 0 incomplete on
 inline QString FileEsportazione;  // output path of the fixed-width export
 inline QString FileQuestionario;  // output path of the questionnaire
 inline qint16 PeriodoQuestionario = 0; // 0 the year, 1 to 4 a quarter
+inline QString MeseIniziale;      // first and last month of the questionnaire's period, "01".."12"
+inline QString MeseFinale;
 inline QString TestoSQL;          // scratch text
+
+// This program's claim on the open archive (archivio::blocca): held for as long
+// as it is the open one, so that no other copy of the program opens, compacts or
+// writes it meanwhile. Whatever writes the open archive may rely on it.
+inline std::shared_ptr<files::Lock> BloccoArchivio;
+// Takes `blocco` as the open archive's claim, releasing the one held before.
+inline void tieniBlocco(std::shared_ptr<files::Lock> blocco) { BloccoArchivio = std::move(blocco); }
+// Releases it: no archive is the open one any more for other programs.
+inline void rilasciaBlocco() { BloccoArchivio.reset(); }
 
 inline const char *kVersion = "2010.01";
 

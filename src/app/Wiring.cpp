@@ -5,6 +5,8 @@
 #include "frmOmburExp.h"
 #include "frmQ40.h"
 #include "frmSomma.h"
+#include "FrmWekExp.h"
+#include "FrmWekPar.h"
 
 void wireWindows()
 {
@@ -15,6 +17,8 @@ void wireWindows()
         f->Show();
     };
     hooks::showLista = [] { frmLista::instance()->Show(); };
+    hooks::showWekPar = [] { FrmWekPar::Mostra(); };
+    hooks::showWekDaLista = [](QWidget *owner) { FrmWekExp::Mostra(owner); };
     hooks::showOmburExp = [] { frmOmburExp::Show(); };
     hooks::showSomma = [] { frmSomma::Show(); };
 }

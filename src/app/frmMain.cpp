@@ -5,12 +5,15 @@
 #include "Dialogs.h"
 #include "Error.h"
 #include "Files.h"
+#include "Importa.h"
 #include "JOL2000_Main.h"
+#include "Lock.h"
 #include "Pictures.h"
 #include "Vb.h"
 #include "WindowHooks.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDate>
 #include <QEvent>
 #include <QShowEvent>
@@ -164,6 +167,35 @@ void frmMain::showEvent(QShowEvent *e)
     Form_Activate();
 }
 
+frmMain::Operazione::Operazione(frmMain *f) : m_f(f)
+{
+    if (m_f->m_occupato++ == 0)
+        m_f->fraPulsanti->setEnabled(false);
+}
+
+frmMain::Operazione::~Operazione()
+{
+    if (--m_f->m_occupato > 0)
+        return;
+    m_f->fraPulsanti->setEnabled(true);
+    if (m_f->m_chiusuraRinviata) {
+        m_f->m_chiusuraRinviata = false;
+        // After the handler has returned, not inside it.
+        QMetaObject::invokeMethod(m_f, &QWidget::close, Qt::QueuedConnection);
+    }
+}
+
+void frmMain::closeEvent(QCloseEvent *e)
+{
+    if (occupato()) {
+        // Unloaded midway, the operation would go on over a window that is gone.
+        m_chiusuraRinviata = true;
+        e->ignore();
+        return;
+    }
+    QWidget::closeEvent(e);
+}
+
 void frmMain::Form_Load()
 {
     CentraForm(this);
@@ -189,8 +221,17 @@ void frmMain::abilitaArchivio(bool on)
     cbListeQ40->setEnabled(on);
 }
 
-void frmMain::rendiAperto(const QString &nome, const QString &anno, const QString &path, qint32 numRecord)
+void frmMain::rendiAperto(const QString &nome, const QString &anno, const QString &path, qint32 numRecord,
+                          std::shared_ptr<files::Lock> blocco)
 {
+    if (!blocco) {
+        try {
+            blocco = archivio::blocca(nome);
+        } catch (const RuntimeError &) {
+            // The caller made it without a claim; the claim stays with whoever holds it.
+        }
+    }
+    tieniBlocco(std::move(blocco));
     NomeArchivio = nome;
     AnnoArchivio = anno;
     ConnArchivio = vb::connString(path);
@@ -216,6 +257,7 @@ void frmMain::cbNuovo_Click()
                                       QString::number(QDate::currentDate().year()));
     if (anno.isEmpty())
         return;
+    const Operazione op(this);
     const double year = vb::Val(anno);
     if (year < 2010 || year > 2012) {
         ui::msgBox(QStringLiteral("ANNO DI RIFERIMENTO ERRATO"), ui::Buttons::Ok, ui::Icon::Critical,
@@ -226,14 +268,16 @@ void frmMain::cbNuovo_Click()
     try {
         archivio::ensureDatiFolder();
         const QString path = archivio::pathOf(nome);
-        if (QFileInfo::exists(path)) {
+        // Claimed before the test, so that no other copy makes it meanwhile.
+        auto blocco = archivio::blocca(nome);
+        if (QFileInfo::exists(path) || archivio::esiste(nome)) {
             ui::msgBox(QStringLiteral("Esiste già un file di dati con quel nome"), ui::Buttons::Ok,
                        ui::Icon::None, QStringLiteral("JOL-2010"));
             ui::setArrow();
             return;
         }
         archivio::createFromTemplate(path, anno, QStringLiteral("Generico"));
-        rendiAperto(nome, anno, path, 0);
+        rendiAperto(nome, anno, path, 0, std::move(blocco));
         ui::setArrow();
     } catch (const RuntimeError &e) {
         ui::setArrow();
@@ -243,6 +287,9 @@ void frmMain::cbNuovo_Click()
 
 void frmMain::cbApri_Click()
 {
+    const Operazione op(this);
+    importa::pulisciAvanzi();
+    offriCopieOrfane();
     ui::FileRequest req;
     req.defaultExt = QStringLiteral(".Q40");
     req.title = QStringLiteral("JOL-") + QLatin1String(kVersion) + QStringLiteral("  -  Apri Archivio");
@@ -268,12 +315,38 @@ void frmMain::cbApri_Click()
             ui::setArrow();
             return;
         }
-        rendiAperto(a.nome, a.anno, archivio::pathOf(a.nome), a.numRecord);
+        rendiAperto(a.nome, a.anno, archivio::pathOf(a.nome), a.numRecord, a.blocco);
         ui::setArrow();
         QCoreApplication::processEvents();
     } catch (const RuntimeError &e) {
         ui::setArrow();
         ui::showError(e.description());
+    }
+}
+
+void frmMain::offriCopieOrfane()
+{
+    QStringList nomi;
+    try {
+        nomi = archivio::copieOrfane();
+    } catch (const RuntimeError &) {
+        return; // a "Dati" that cannot be listed: the dialog will tell
+    }
+    for (const QString &nome : nomi) {
+        const ui::Answer r = ui::msgBox(
+            QStringLiteral("Nella cartella Dati c'è la copia dell'archivio %1 rimasta da una "
+                           "compattazione interrotta (%1.tmp), ma l'archivio %1.Q40 non c'è.\r\n\r\n"
+                           "Ripristinare l'archivio %1 da questa copia?")
+                .arg(nome),
+            ui::Buttons::YesNo, ui::Icon::Question);
+        if (r != ui::Answer::Yes)
+            continue;
+        try {
+            archivio::ripristina(nome);
+        } catch (const RuntimeError &e) {
+            ui::showError(QStringLiteral("L'archivio %1 non può essere ripristinato:\r\n\r\n%2")
+                              .arg(nome, e.description()));
+        }
     }
 }
 

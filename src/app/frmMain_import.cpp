@@ -9,6 +9,7 @@
 #include "Files.h"
 #include "Importa.h"
 #include "JOL2000_Main.h"
+#include "Lock.h"
 #include "Text.h"
 #include "Vb.h"
 
@@ -35,9 +36,6 @@ importa::Codici &codici()
     return c;
 }
 
-// Events run while an import works; a second click must not start another.
-bool g_inCorso = false;
-
 const QString kTitolo = QStringLiteral("JOL-2010");
 const QString kFormato = QStringLiteral("FORMATO DEL FILE NON RICONOSCIUTO");
 
@@ -50,12 +48,9 @@ void pump()
 
 void frmMain::cbImporta_Click()
 {
-    if (g_inCorso)
-        return;
-    g_inCorso = true;
-    struct Fine {
-        ~Fine() { g_inCorso = false; }
-    } fine;
+    // Events run while an import works: no second operation may start, and the
+    // window may not go away under it.
+    const Operazione op(this);
 
     const QString captionPrima = windowTitle();
 
@@ -78,19 +73,24 @@ void frmMain::cbImporta_Click()
         return;
     }
 
-    // The file is read whole: the header decides at once, and the run needs
-    // nothing more from the disk.
-    QStringList linee;
+    // The file is read one line at a time: the header decides before the rest
+    // is looked at, and memory stays flat whatever the size.
+    std::unique_ptr<text::LineReader> file;
+    QString intestazione;
+    bool letta = false;
     try {
-        linee = text::readLines(scelto);
-        if (linee.isEmpty())
+        file = std::make_unique<text::LineReader>(scelto);
+        letta = file->next(intestazione);
+        if (!letta)
             throw RuntimeError(
                 QStringLiteral("Il file è vuoto: impossibile leggere la prima riga"));
     } catch (const RuntimeError &e) {
-        linee.clear();
+        file.reset();
+        letta = false;
         ui::showError(kFormato + QStringLiteral("\r\n\r\n") + e.description());
     }
-    if (linee.isEmpty() || !importa::intestazioneValida(linee.first())) {
+    if (!letta || !importa::intestazioneValida(intestazione)) {
+        file.reset();
         pump();
         ui::msgBox(kFormato, ui::Buttons::Ok, ui::Icon::Critical, kTitolo);
         return;
@@ -130,14 +130,17 @@ void frmMain::cbImporta_Click()
         codici().chiudi();
         return;
     }
+    std::shared_ptr<files::Lock> blocco;
     try {
         archivio::ensureDatiFolder();
+        // Claimed before the test, so that no other copy makes it meanwhile.
+        blocco = archivio::blocca(nome);
     } catch (const RuntimeError &e) {
         ui::showError(e.description());
         codici().chiudi();
         return;
     }
-    if (QFileInfo::exists(archivio::pathOf(nome))) {
+    if (QFileInfo::exists(archivio::pathOf(nome)) || archivio::esiste(nome)) {
         ui::msgBox(QStringLiteral("Esiste già un file di dati con quel nome"), ui::Buttons::Ok,
                    ui::Icon::None, kTitolo);
         ui::setArrow();
@@ -155,18 +158,21 @@ void frmMain::cbImporta_Click()
     s.eventi = pump;
     importa::Esito esito;
     try {
-        esito = importa::importa(linee, nome, anno, campiImport(), codici(), s);
+        esito = importa::importa([&file](QString &riga) { return file->next(riga); }, nome, anno,
+                                 campiImport(), codici(), s);
     } catch (const RuntimeError &e) {
-        // The archive could not be made: nothing was created, nothing changes.
+        // Nothing was created: the open archive stays the open one.
+        file.reset();
         codici().chiudi();
         setWindowTitle(captionPrima);
         ui::setArrow();
         ui::showError(e.description());
         return;
     }
+    file.reset();
     codici().chiudi();
 
-    rendiAperto(nome, anno, esito.archivio, esito.importati);
+    rendiAperto(nome, anno, esito.archivio, esito.importati, std::move(blocco));
     ui::setArrow();
     pump();
 

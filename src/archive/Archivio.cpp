@@ -3,8 +3,12 @@
 #include "Database.h"
 #include "Error.h"
 #include "Files.h"
+#include "Lock.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QSet>
+#include <QSqlQuery>
 #include <QFile>
 #include <QFileInfo>
 
@@ -61,27 +65,161 @@ QString versionLine(const QString &version)
     return QLatin1Char(' ') + version + QLatin1Char(' ');
 }
 
-void compactInPlace(const QString &path, void (*pump)())
+bool esiste(const QString &nome)
+{
+    const QDir dati(datiFolder());
+    const QStringList names = dati.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &n : names)
+        if (n.compare(nome + QStringLiteral(".Q40"), Qt::CaseInsensitive) == 0 ||
+            n.compare(nome + QStringLiteral(".tmp"), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+std::shared_ptr<files::Lock> blocca(const QString &nome)
+{
+    ensureDatiFolder();
+    // A folder of their own keeps the claims out of the way of whatever lists "Dati".
+    const QString folder = datiFolder() + QStringLiteral("/.blocchi");
+    if (!QDir().mkpath(folder))
+        throw RuntimeError(QStringLiteral("Impossibile creare la cartella %1").arg(folder));
+    return files::Lock::acquire(
+        folder + QLatin1Char('/') + nome.toCaseFolded() + QStringLiteral(".lck"),
+        QStringLiteral("L'archivio %1 è aperto in un'altra copia del programma.\r\n\r\n"
+                       "Chiuderlo in quella copia prima di usarlo qui.")
+            .arg(nome));
+}
+
+QString tmpOf(const QString &path)
 {
     const QFileInfo fi(path);
-    const QString tmp = fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".tmp");
+    return fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".tmp");
+}
+
+namespace {
+
+void removeWithJournal(const QString &path)
+{
+    files::RemoveIfExists(path + QStringLiteral("-journal"));
+    files::RemoveIfExists(path);
+}
+
+} // namespace
+
+void recupera(const QString &path)
+{
+    const QString tmp = tmpOf(path);
+    if (files::FileExists(path) && (files::FileExists(tmp) || files::FileExists(tmp + QStringLiteral("-journal"))))
+        removeWithJournal(tmp);
+    if (files::FileExists(path + QStringLiteral("-journal"))) {
+        // Only a connection that may write can roll an interrupted write back;
+        // a read-only one would refuse the file for ever.
+        db::Connection c(path);
+    }
+}
+
+QStringList copieOrfane()
+{
+    QStringList out;
+    const QStringList names = QDir(datiFolder()).entryList(QDir::Files);
+    QSet<QString> archivi;
+    for (const QString &n : names)
+        if (n.endsWith(QStringLiteral(".Q40"), Qt::CaseInsensitive))
+            archivi.insert(n.left(n.size() - 4).toCaseFolded());
+    for (const QString &n : names) {
+        if (!n.endsWith(QStringLiteral(".tmp"), Qt::CaseInsensitive) || n.size() <= 4)
+            continue;
+        const QString nome = n.left(n.size() - 4);
+        if (archivi.contains(nome.toCaseFolded()))
+            continue;
+        // Only what can be brought back is offered: an archive of this version.
+        try {
+            if (db::archiveVersion(datiFolder() + QLatin1Char('/') + n) ==
+                QStringLiteral("JOL-") + QLatin1String(db::kCurrentVersion))
+                out << nome;
+        } catch (const RuntimeError &) {
+        }
+    }
+    return out;
+}
+
+void ripristina(const QString &nome)
+{
+    const QString tmp = datiFolder() + QLatin1Char('/') + nome + QStringLiteral(".tmp");
+    const auto lock = blocca(nome);
+    if (files::FileExists(tmp + QStringLiteral("-journal"))) {
+        db::Connection c(tmp);
+    }
+    verifica(tmp);
+    if (db::archiveVersion(tmp) != QStringLiteral("JOL-") + QLatin1String(db::kCurrentVersion))
+        throw RuntimeError(QStringLiteral("Il file %1 non è un archivio di questa versione").arg(tmp));
+    files::SyncFile(tmp);
+    files::MoveFile(tmp, pathOf(nome));
+    files::SyncFolder(datiFolder());
+}
+
+QStringList conteggi(const QString &path)
+{
+    db::Connection c(path, db::Connection::Plain, db::Connection::ReadOnly);
+    QStringList tables;
+    {
+        QSqlQuery q = c.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                            "AND name NOT LIKE 'sqlite_%' ORDER BY name"));
+        while (q.next())
+            tables << q.value(0).toString();
+    }
+    QStringList out;
+    for (const QString &t : tables) {
+        const QString quoted = QLatin1Char('"') + QString(t).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+                               QLatin1Char('"');
+        out << t + QLatin1Char('=') +
+                   c.scalar(QStringLiteral("SELECT count(*) FROM main.%1").arg(quoted)).toString();
+    }
+    return out;
+}
+
+void verifica(const QString &path, const QStringList &expected)
+{
+    {
+        db::Connection c(path, db::Connection::Plain, db::Connection::ReadOnly);
+        // The structure of every page and tree; what the full check adds (indexes
+        // against their tables) a copy that the engine has just built cannot lack.
+        QSqlQuery q = c.exec(QStringLiteral("PRAGMA quick_check(20)"));
+        QStringList problems;
+        while (q.next())
+            problems << q.value(0).toString();
+        if (problems != QStringList{QStringLiteral("ok")})
+            throw RuntimeError(QStringLiteral("Il file %1 è danneggiato (%2)")
+                                   .arg(path, problems.join(QStringLiteral("; "))));
+    }
+    if (!expected.isEmpty() && conteggi(path) != expected)
+        throw RuntimeError(
+            QStringLiteral("La copia compattata %1 non contiene tutte le righe dell'archivio").arg(path));
+}
+
+void compactInPlace(const QString &path, void (*pump)())
+{
+    const QString tmp = tmpOf(path);
     auto step = [pump] {
         if (pump)
             pump();
     };
-    files::MoveFile(path, tmp);
-    step();
+    // A working copy left by an interrupted run is only a partial copy: the
+    // archive is the whole truth.
+    removeWithJournal(tmp);
     try {
-        db::compact(tmp, path);
+        const QStringList counts = conteggi(path);
+        db::compact(path, tmp);
+        files::SyncFile(tmp);
+        step();
+        verifica(tmp, counts);
+        step();
+        files::ReplaceFile(tmp, path);
+        step();
     } catch (...) {
-        // Put the archive back where it was, as it was.
-        QFile::remove(path);
-        QFile::rename(tmp, path);
+        removeWithJournal(tmp);
         throw;
     }
-    step();
-    files::DeleteFile(tmp);
-    step();
 }
 
 int countRecords(const QString &path)
@@ -102,10 +240,15 @@ Apertura apri(const QString &chosen, void (*pump)())
     Apertura a;
     const QString fileName = fi.fileName();
     a.nome = fileName.left(fileName.size() - 4);
+    // Another copy of the program using it is told before anything is read.
+    a.blocco = blocca(a.nome);
+    recupera(chosen);
     readAnnoRil(chosen);
     a.versione = db::archiveVersion(chosen);
-    if (a.versione != QStringLiteral("JOL-") + QLatin1String(db::kCurrentVersion))
+    if (a.versione != QStringLiteral("JOL-") + QLatin1String(db::kCurrentVersion)) {
+        a.blocco.reset();
         return a;
+    }
     a.accettato = true;
     const QString path = pathOf(a.nome);
     // Nothing is moved unless the file can be written: a locked or read-only
@@ -115,6 +258,8 @@ Apertura apri(const QString &chosen, void (*pump)())
         probe.exec(QStringLiteral("BEGIN IMMEDIATE"));
         probe.rollback();
     }
+    if (fi.fileName() != QFileInfo(path).fileName())
+        files::MoveFile(chosen, path);
     compactInPlace(path, pump);
     a.anno = readAnnoRil(path);
     a.numRecord = countRecords(path);

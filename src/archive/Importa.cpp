@@ -4,17 +4,22 @@
 #include "CampiImport.h"
 #include "Database.h"
 #include "Error.h"
+#include "Files.h"
 #include "SqlFunctions.h"
 #include "Text.h"
 #include "Vb.h"
 
 #include <QElapsedTimer>
+#include <QDir>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cmath>
+#include <unistd.h>
 #include <memory>
 
 namespace importa
@@ -252,12 +257,18 @@ bool Verifica::lookupFallito(Codici::Tabella t) const
 {
     if (m_codici.disponibile(t))
         return false;
-    // A look-up that cannot be made lets the value pass, as the search that
-    // failed would have left its set on the first row.
+    // A value that cannot be checked is not known to be right: it counts as
+    // failed, so no record is stored as complete without its check.
     const QString why = m_codici.guasto(t);
     if (!why.isEmpty() && m_avviso)
         m_avviso(why);
     return true;
+}
+
+namespace
+{
+const QString kNonVerificabile =
+    QStringLiteral("Valore non verificabile: la tabella dei codici non è disponibile");
 }
 
 QString Verifica::CheckCampo(qint16 NumCampo, QString &Valore) const
@@ -282,15 +293,21 @@ QString Verifica::CheckCampo(qint16 NumCampo, QString &Valore) const
         return r.nonValido;
     }
     case 3:
-        if (lookupFallito(Codici::Cittadinanze) || m_codici.cittadinanza(Valore))
+        if (lookupFallito(Codici::Cittadinanze))
+            return kNonVerificabile;
+        if (m_codici.cittadinanza(Valore))
             return QString();
         return QStringLiteral("Il valore non è valido");
     case 6:
-        if (lookupFallito(Codici::Comuni) || m_codici.luogo(Valore))
+        if (lookupFallito(Codici::Comuni))
+            return kNonVerificabile;
+        if (m_codici.luogo(Valore))
             return QString();
         return r.nonValido;
     case 8:
-        if (lookupFallito(Codici::Istituti) || m_codici.istituto(Valore))
+        if (lookupFallito(Codici::Istituti))
+            return kNonVerificabile;
+        if (m_codici.istituto(Valore))
             return QString();
         return r.nonValido;
     default:
@@ -305,65 +322,133 @@ QString logPath(const QString &nome)
     return archivio::datiFolder() + QLatin1Char('/') + nome + QStringLiteral(".log");
 }
 
-Esito importa(const QStringList &linee, const QString &nome, const QString &anno,
-              const DatiQ40 &campi, const Codici &codici, const Segnalazioni &s)
+QString workPath(const QString &nome)
+{
+    return archivio::pathOf(nome) + QStringLiteral("-imp");
+}
+
+QString workLogPath(const QString &nome)
+{
+    return logPath(nome) + QStringLiteral("-imp");
+}
+
+namespace
+{
+
+void removeWork(const QString &nome)
+{
+    files::RemoveIfExists(workPath(nome) + QStringLiteral("-journal"));
+    files::RemoveIfExists(workPath(nome));
+    files::RemoveIfExists(workLogPath(nome));
+}
+
+} // namespace
+
+void pulisciAvanzi()
+{
+    QSet<QString> nomi;
+    for (const QString &n : QDir(archivio::datiFolder()).entryList(QDir::Files)) {
+        for (const char *suffix : {".Q40-imp", ".Q40-imp-journal", ".log-imp"}) {
+            if (n.endsWith(QLatin1String(suffix)))
+                nomi.insert(n.left(n.size() - qsizetype(qstrlen(suffix))));
+        }
+    }
+    for (const QString &nome : nomi) {
+        try {
+            // Not while another copy of the program is importing it.
+            const auto blocco = archivio::blocca(nome);
+            removeWork(nome);
+        } catch (const RuntimeError &) {
+        }
+    }
+}
+
+namespace
+{
+
+// What the operator reads when a run fails: nothing was made, it can be run again.
+RuntimeError fallita(const QString &perche)
+{
+    return RuntimeError(QStringLiteral("IMPORTAZIONE NON ESEGUITA\r\n\r\n") + perche +
+                        QStringLiteral("\r\n\r\nNon è stato creato né l'archivio né il log: "
+                                       "rimosso il motivo, si può ripetere l'importazione."));
+}
+
+// The log, written under its working name; any failure to write it ends the run.
+class Log
+{
+public:
+    explicit Log(const QString &path) : m_file(path)
+    {
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw RuntimeError(QStringLiteral("Impossibile scrivere il file %1: %2")
+                                   .arg(path, files::describeText(m_file.errorString())));
+        m_writer = std::make_unique<text::Writer>(&m_file);
+    }
+    void riga(const QString &r) { m_writer->writeLine(r); }
+    void chiudi()
+    {
+        if (!m_file.flush() || ::fsync(m_file.handle()) != 0)
+            throw RuntimeError(QStringLiteral("Errore di scrittura del file %1: %2")
+                                   .arg(m_file.fileName(), files::describeErrno(errno)));
+        m_file.close();
+    }
+
+private:
+    QFile m_file;
+    std::unique_ptr<text::Writer> m_writer;
+};
+
+} // namespace
+
+Esito importa(const Righe &righe, const QString &nome, const QString &anno, const DatiQ40 &campi,
+              const Codici &codici, const Segnalazioni &s)
 {
     Esito es;
     es.archivio = archivio::pathOf(nome);
     es.log = logPath(nome);
+    const QString work = workPath(nome);
 
-    QSet<QString> giaDetti;
-    auto errore = [&](const QString &d) {
-        // A failure that repeats on every line (a full disk, a locked file) is told once.
-        if (giaDetti.contains(d))
-            return;
-        giaDetti.insert(d);
-        if (s.errore)
-            s.errore(d);
-    };
     auto eventi = [&] {
         if (s.eventi)
             s.eventi();
     };
 
     archivio::ensureDatiFolder();
-    archivio::createFromTemplate(es.archivio, anno, QStringLiteral("Import Automatico"));
-    eventi();
-
-    std::unique_ptr<text::Writer> log;
-    try {
-        log = std::make_unique<text::Writer>(es.log, text::Writer::Replace);
-    } catch (const RuntimeError &e) {
-        errore(e.description());
-    }
-    auto scrivi = [&](const QString &riga) {
-        if (!log)
-            return;
-        try {
-            log->writeLine(riga);
-        } catch (const RuntimeError &e) {
-            errore(e.description());
-            log.reset();
+    // What a crashed or failed run of the same import left.
+    removeWork(nome);
+    struct Pulizia {
+        const QString &nome;
+        bool fatto = false;
+        ~Pulizia()
+        {
+            if (!fatto)
+                removeWork(nome);
         }
-    };
+    } pulizia{nome};
 
-    // Values go to the columns by position: the layout of tabModQ40 is fixed.
-    // The rows go through one statement of the engine's own interface in one
-    // transaction: a value is bound straight from the line, never copied.
+    std::unique_ptr<Log> log;
     std::unique_ptr<db::Connection> conn;
     sqlite3_stmt *ins = nullptr;
-    auto motivo = [&] {
-        return db::describe(QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(conn->handle())),
-                                      QSqlError::StatementError));
-    };
+    struct Fine {
+        sqlite3_stmt *&ins;
+        ~Fine() { sqlite3_finalize(ins); }
+    } fine{ins};
+
     try {
-        conn = std::make_unique<db::Connection>(es.archivio);
+        archivio::createFromTemplate(work, anno, QStringLiteral("Import Automatico"));
+        eventi();
+        log = std::make_unique<Log>(workLogPath(nome));
+
+        // Values go to the columns by position: the layout of tabModQ40 is fixed.
+        // The rows go through one statement of the engine's own interface in one
+        // transaction: a value is bound straight from the line, never copied.
+        conn = std::make_unique<db::Connection>(work);
         const QStringList cols = conn->columnNames(QStringLiteral("tabModQ40"));
         const qsizetype iDatiOK = cols.indexOf(QStringLiteral("DatiOK"), 0);
         if (cols.size() < kCampiImport + 4 || iDatiOK < 0)
             throw RuntimeError(
-                QStringLiteral("La tabella tabModQ40 del file %1 non ha la struttura attesa")
-                    .arg(es.archivio));
+                QStringLiteral("La tabella tabModQ40 del modello vuoto.dat non ha la struttura attesa"));
         auto q = [](const QString &c) {
             return QLatin1Char('"') + QString(c).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
                    QLatin1Char('"');
@@ -380,14 +465,10 @@ Esito importa(const QStringList &linee, const QString &nome, const QString &anno
                                    .toUtf8();
         conn->begin();
         if (sqlite3_prepare_v2(conn->handle(), sql.constData(), int(sql.size()), &ins, nullptr) !=
-            SQLITE_OK) {
-            const QString why = motivo();
-            conn->rollback();
-            throw RuntimeError(why);
-        }
+            SQLITE_OK)
+            throw RuntimeError(db::describe(conn->handle()));
     } catch (const RuntimeError &e) {
-        errore(e.description());
-        conn.reset();
+        throw fallita(e.description());
     }
     auto testo = [&](int i, const QString &v) {
         sqlite3_bind_text16(ins, i, v.utf16(), int(v.size() * 2), SQLITE_STATIC);
@@ -395,67 +476,65 @@ Esito importa(const QStringList &linee, const QString &nome, const QString &anno
 
     const Verifica verifica(campi, codici, s.errore);
     int inseriti = 0;
+    // Lines too short to hold the mandatory values: told once, with their number.
+    int corte = 0, primaCorta = 0;
     QElapsedTimer orologio;
     orologio.start();
     qint64 ultimo = -kIntervalloMs;
-    const int righe = int(linee.size()) - 1;
-    es.righe = qMax(righe, 0);
 
-    for (int n = 1; n <= righe; ++n) {
-        QStringList v = dividi(linee[n]);
-        const int presenti = int(v.size());
+    int n = 0;
+    try {
+        QString riga;
+        while (righe(riga)) {
+            ++n;
+            QStringList v = dividi(riga);
+            const int presenti = int(v.size());
 
-        QString voci;
-        QStringList mancanti;
-        bool obbligatoriOk = true;
-        for (int k : kObbligatori) {
-            QString msg;
-            if (k > presenti) {
-                mancanti << QString::number(k);
-            } else {
-                msg = verifica.CheckCampo(qint16(k), v[k - 1]);
-                if (msg.isEmpty())
-                    continue;
+            QString voci;
+            bool obbligatoriOk = true;
+            bool corta = false;
+            for (int k : kObbligatori) {
+                QString msg;
+                if (k > presenti) {
+                    corta = true;
+                } else {
+                    msg = verifica.CheckCampo(qint16(k), v[k - 1]);
+                    if (msg.isEmpty())
+                        continue;
+                }
+                obbligatoriOk = false;
+                if (!voci.isEmpty() && !voci.endsWith(QLatin1String("\r\n")))
+                    voci += QStringLiteral("  ");
+                voci += vb::Format(verifica.nome(k), QStringLiteral("!@@@@@@@@@@@@@@@@@@@@")) +
+                        QStringLiteral(": ") + msg;
+                if (k != 1)
+                    voci += QStringLiteral("\r\n");
             }
-            obbligatoriOk = false;
-            if (!voci.isEmpty() && !voci.endsWith(QLatin1String("\r\n")))
-                voci += QStringLiteral("  ");
-            voci += vb::Format(verifica.nome(k), QStringLiteral("!@@@@@@@@@@@@@@@@@@@@")) +
-                    QStringLiteral(": ") + msg;
-            if (k != 1)
-                voci += QStringLiteral("\r\n");
-        }
-        if (!mancanti.isEmpty())
-            errore(QStringLiteral("Riga %1 del file (record %2): contiene %3 valori, mancano i "
-                                  "valori obbligatori %4")
-                       .arg(n + 1)
-                       .arg(n)
-                       .arg(presenti)
-                       .arg(mancanti.join(QStringLiteral(", "))));
+            if (corta && corte++ == 0)
+                primaCorta = n;
 
-        auto record = [n] {
-            return QStringLiteral("Record ") + vb::Format(n, QStringLiteral("!@@@@@@")) +
-                   QStringLiteral(" -> ");
-        };
-        if (!obbligatoriOk) {
-            scrivi(record() + voci);
-            es.registrato = true;
-        } else {
-            bool tutti = true;
-            const int m = qMin(presenti, kCampiImport);
-            for (int k = 1; k <= m; ++k) {
-                QString &valore = v[k - 1];
-                if (!obbligatorio(k)) {
-                    const QString msg = verifica.CheckCampo(qint16(k), valore);
-                    if (!msg.isEmpty()) {
-                        tutti = false;
-                        es.registrato = true;
-                        scrivi(record() + verifica.nome(k) + QStringLiteral(" (") + valore +
-                               QStringLiteral(") : ") + msg);
+            auto record = [n] {
+                return QStringLiteral("Record ") + vb::Format(n, QStringLiteral("!@@@@@@")) +
+                       QStringLiteral(" -> ");
+            };
+            if (!obbligatoriOk) {
+                log->riga(record() + voci);
+                es.registrato = true;
+            } else {
+                bool tutti = true;
+                const int m = qMin(presenti, kCampiImport);
+                for (int k = 1; k <= m; ++k) {
+                    QString &valore = v[k - 1];
+                    if (!obbligatorio(k)) {
+                        const QString msg = verifica.CheckCampo(qint16(k), valore);
+                        if (!msg.isEmpty()) {
+                            tutti = false;
+                            es.registrato = true;
+                            log->riga(record() + verifica.nome(k) + QStringLiteral(" (") + valore +
+                                      QStringLiteral(") : ") + msg);
+                        }
                     }
                 }
-            }
-            if (ins) {
                 const QString scheda = QString::number(n).rightJustified(6, QLatin1Char('0'));
                 testo(1, nome);
                 testo(2, scheda);
@@ -466,56 +545,96 @@ Esito importa(const QStringList &linee, const QString &nome, const QString &anno
                         sqlite3_bind_null(ins, k + 2);
                 }
                 sqlite3_bind_int(ins, kCampiImport + 3, tutti ? 1 : 0);
-                if (sqlite3_step(ins) == SQLITE_DONE)
-                    ++inseriti;
-                else
-                    errore(motivo());
+                // One record that cannot be stored (a full disk, a failing device)
+                // ends the run: an archive with some of the records would pass
+                // for the whole file.
+                if (sqlite3_step(ins) != SQLITE_DONE)
+                    throw RuntimeError(
+                        QStringLiteral("Impossibile memorizzare il record %1: %2")
+                            .arg(n)
+                            .arg(db::describe(conn->handle())));
                 sqlite3_reset(ins);
+                ++inseriti;
+            }
+
+            const qint64 ora = orologio.elapsed();
+            if (ora - ultimo >= kIntervalloMs) {
+                ultimo = ora;
+                if (s.avanzamento)
+                    s.avanzamento(n);
+                eventi();
             }
         }
+        if (n > 0 && s.avanzamento)
+            s.avanzamento(n);
+        es.righe = n;
 
-        const qint64 ora = orologio.elapsed();
-        if (n == righe || ora - ultimo >= kIntervalloMs) {
-            ultimo = ora;
-            if (s.avanzamento)
-                s.avanzamento(n);
-            eventi();
-        }
-    }
-
-    bool salvati = false;
-    if (ins) {
         sqlite3_finalize(ins);
-        try {
-            conn->commit();
-            salvati = true;
-        } catch (const RuntimeError &e) {
-            errore(e.description());
-            conn->rollback();
-        }
-    }
-    conn.reset();
-    eventi();
-
-    // What the archive really holds is what the operator is told.
-    try {
-        es.importati = archivio::countRecords(es.archivio);
+        ins = nullptr;
+        conn->commit();
+        conn.reset();
+        eventi();
+        es.importati = archivio::countRecords(work);
+        if (es.importati != inseriti)
+            throw RuntimeError(QStringLiteral("L'archivio contiene %1 record invece di %2")
+                                   .arg(es.importati)
+                                   .arg(inseriti));
+        log->riga(QString());
+        log->riga(QStringLiteral("Numero di Record Importati: ") + QString::number(es.importati));
+        log->chiudi();
+        files::SyncFile(work);
     } catch (const RuntimeError &e) {
-        errore(e.description());
-        es.importati = salvati ? inseriti : 0;
+        if (conn)
+            conn->rollback();
+        conn.reset();
+        log.reset();
+        throw fallita(e.description());
     }
 
-    scrivi(QString());
-    scrivi(QStringLiteral("Numero di Record Importati: ") + QString::number(es.importati));
-    if (log) {
-        try {
-            log->commit();
-            es.logScritto = true;
-        } catch (const RuntimeError &e) {
-            errore(e.description());
-        }
+    // The archive first: its records are what matters; then its log.
+    try {
+        files::MoveFile(work, es.archivio);
+    } catch (const RuntimeError &e) {
+        throw fallita(e.description());
+    }
+    pulizia.fatto = true;
+    try {
+        files::ReplaceFile(workLogPath(nome), es.log);
+        es.logScritto = true;
+    } catch (const RuntimeError &e) {
+        files::RemoveIfExists(workLogPath(nome));
+        if (s.errore)
+            s.errore(e.description());
+    }
+
+    if (corte > 0 && s.errore) {
+        s.errore(corte == 1
+                     ? QStringLiteral("Riga %1 del file (record %2): contiene meno di 21 valori, "
+                                      "mancano valori obbligatori e non è stata importata.")
+                           .arg(primaCorta + 1)
+                           .arg(primaCorta)
+                     : QStringLiteral("%1 righe del file contengono meno di 21 valori: mancano "
+                                      "valori obbligatori e non sono state importate (la prima è "
+                                      "la Riga %2 del file, record %3). Il log le elenca tutte.")
+                           .arg(corte)
+                           .arg(primaCorta + 1)
+                           .arg(primaCorta));
     }
     return es;
+}
+
+Esito importa(const QStringList &linee, const QString &nome, const QString &anno,
+              const DatiQ40 &campi, const Codici &codici, const Segnalazioni &s)
+{
+    qsizetype i = 1;
+    return importa(
+        [&](QString &riga) {
+            if (i >= linee.size())
+                return false;
+            riga = linee[i++];
+            return true;
+        },
+        nome, anno, campi, codici, s);
 }
 
 } // namespace importa

@@ -17,7 +17,7 @@ namespace importa
 {
 
 // Reference years an import accepts.
-inline constexpr int kAnnoMinimo = 2007;
+inline constexpr int kAnnoMinimo = 2010;
 inline constexpr int kAnnoMassimo = 2010;
 
 // The values of a line, exactly as they stand (blanks kept; no quoting).
@@ -108,13 +108,31 @@ struct Esito {
     QString log;             // path of the log
 };
 
-// Creates Dati/<nome>.Q40 from the template (tabInfo with `anno`), stores the
-// acceptable data lines of `linee` (line 0 is the header) in one transaction and
-// writes Dati/<nome>.log. Throws RuntimeError only when the archive cannot be
-// made, and then nothing is left behind; every later failure is reported and the
-// run goes on.
+// The data lines of a record file, one per call, after its header; false after
+// the last. May throw RuntimeError (a failed read).
+using Righe = std::function<bool(QString &riga)>;
+
+// Builds Dati/<nome>.Q40 from the template (tabInfo with `anno`) with the
+// acceptable data lines, and Dati/<nome>.log. Both are written under working
+// names (workPath, workLogPath) and renamed into place only once complete and
+// on the disk, so that a failure of the store or of the reading, or a crash,
+// leaves neither. Throws RuntimeError with the one message for the operator when
+// the run fails; everything the run made is removed by then. Failures that let
+// the run go on (a short line, a code table that cannot be read) are reported
+// through `s`, each kind once with how many lines it hit.
+Esito importa(const Righe &righe, const QString &nome, const QString &anno, const DatiQ40 &campi,
+              const Codici &codici, const Segnalazioni &s);
+// The same for lines in memory; line 0 is the header.
 Esito importa(const QStringList &linee, const QString &nome, const QString &anno,
               const DatiQ40 &campi, const Codici &codici, const Segnalazioni &s);
+
+// Removes what killed runs of imports left in "Dati" (their working files),
+// except for a name that another copy of the program is importing.
+void pulisciAvanzi();
+
+// Working names of the archive and the log while an import builds them.
+QString workPath(const QString &nome);
+QString workLogPath(const QString &nome);
 
 // Dati/<nome>.log
 QString logPath(const QString &nome);

@@ -245,6 +245,51 @@ private:
 
     bool m_caricato = false; // its load has run
     bool m_inGoTo = false;   // the go-to box is open
+
+    // --- guided keyboard entry, the Tab chain, leaving a box, place codes
+    //     (frmQ40_keys.cpp, frmQ40_places.cpp)
+    friend class tst_frmQ40_keys;
+
+public:
+    // The tab index of a control by name (1000 for a control without one).
+    static int TabIndex(const QString &Nome);
+    void cbComuneNascita_Click();
+    void cbComuneResidenza_Click();
+
+private:
+    void impostaTasti();
+    QWidget *controlloDi(QObject *o) const;
+    bool Form_KeyPress(QWidget *ctl, int &KeyAscii);
+    bool tastoControllo(QWidget *ctl, int KeyAscii);
+    void sostituisciCodice(QWidget *ctl);
+    void senzaLavoro();
+    void campoUscito(const QString &Nome);
+    void txtComplicazioni_LostFocus();
+    void opzione_Click(const QString &Gruppo, int Index);
+    void txtRegRicovero_Change();
+    void altroTipoInt(bool altro);
+    QList<QWidget *> catenaTab() const;
+    QList<QWidget *> catenaPulsanti() const;
+    bool fermataTab(QWidget *w) const;
+    QWidget *prossimoTab(QWidget *from, bool avanti) const;
+    void spostaTab(QWidget *from, bool avanti);
+    void mostraSchedaDi(QWidget *w);
+    QWidget *m_entrato = nullptr;  // the control the focus last entered
+    bool m_inUscita = false;       // a leave handler is running
+    bool m_fuocoFittizio = false;  // the toolkit is passing the focus along
+
+    void impostaLuoghi();
+    bool tastoProvincia(bool nascita, int KeyAscii);
+    bool tastoComune(bool nascita, int KeyAscii);
+    bool tastoCittadinanza(int KeyAscii);
+    bool tastoComboCittadinanza(int KeyAscii);
+    void txtCodPrvNasc_LostFocus();
+    void txtCodPrvRes_LostFocus();
+    bool cercaLuogo(bool nascita, const QString &Codice, QString *Comune);
+    void provinciaLasciata(bool nascita);
+    void comuneLasciato(bool nascita);
+    void adcmbCittadinanza_Change();
+    void apriListaComuni(bool nascita);
 };
 
 // Colours written &H00BBGGRR (blue, green, red), as the form's colours are given.

@@ -109,7 +109,7 @@ void frmQ40::gruppoOpzioni(OptionGroup &group, const QString &name, const QStrin
     auto *grid = new QGridLayout;
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(6);
-    grid->setVerticalSpacing(0);
+    grid->setVerticalSpacing(2); // the round marks of two buttons must not touch
     const int rows = (int(captions.size()) + columns - 1) / columns;
     for (int i = 0; i < captions.size(); ++i) {
         auto *b = new QRadioButton(captions[i], parent);
@@ -173,6 +173,7 @@ void frmQ40::creaControlli()
 
     creaPulsanti();
     impostaOrdineTab();
+    impostaTasti();
 
     TimerQ40 = new QTimer(this);
     TimerQ40->setObjectName(QStringLiteral("TimerQ40"));
@@ -395,18 +396,31 @@ void frmQ40::creaScheda0(QWidget *page)
     auto *r3 = riga(v);
     gruppoIn(r3, cornice(QStringLiteral("frameStatCiv"), QStringLiteral("Stato Civile"), page),
              txtStatCiv, QStringLiteral("txtStatCiv"), opStatCiv, QStringLiteral("opStatCiv"),
-             {"Nubile", "Coniugata", "Separata o divorziata", "Vedova"}, 1, 1);
+             {"Nubile", "Coniugata", "Separata o divorziata", "Vedova"}, 1, 0);
     gruppoIn(
         r3, cornice(QStringLiteral("frameTitStudio"), QStringLiteral("Titolo di Studio"), page),
         txtTitStudio, QStringLiteral("txtTitStudio"), opTitStudio, QStringLiteral("opTitStudio"),
-        {"Nessuno o Elementari", "Media Inferiore", "Media Superiore", "Laurea"}, 1, 1);
-    gruppoIn(
-        r3,
-        cornice(QStringLiteral("frameCondProf"), QStringLiteral("Condizione Professionale"), page),
-        txtCondProf, QStringLiteral("txtCondProf"), opCondProf, QStringLiteral("opCondProf"),
-        {"Occupata", "Disoccupata", QStringLiteral("In cerca di 1° occupazione"), "Casalinga",
-         "Studentessa", "Altra condizione"},
-        1, 1);
+        {"Nessuno o Elementari", "Media Inferiore", "Media Superiore", "Laurea"}, 1, 0);
+    // Six conditions in two columns of three under their box, so that no two buttons
+    // touch and every caption reads whole.
+    {
+        auto *g = cornice(QStringLiteral("frameCondProf"),
+                          QStringLiteral("Condizione Professionale"), page);
+        auto *col = new QVBoxLayout(g);
+        col->setContentsMargins(3, 1, 3, 1);
+        col->setSpacing(3);
+        txtCondProf = casella(QStringLiteral("txtCondProf"), 1, g);
+        col->addWidget(txtCondProf, 0, Qt::AlignLeft);
+        gruppoOpzioni(opCondProf, QStringLiteral("opCondProf"),
+                      {"Occupata", "Disoccupata", QStringLiteral("In cerca di 1° occupazione"),
+                       "Casalinga", "Studentessa", "Altra condizione"},
+                      g, 2);
+        if (auto *grid = qobject_cast<QGridLayout *>(col->itemAt(1)->layout()))
+            grid->setHorizontalSpacing(2);
+        col->setContentsMargins(1, 1, 1, 1);
+        col->addStretch(1);
+        r3->addWidget(g, 1);
+    }
 
     // row 4
     auto *r4 = riga(v);
@@ -437,15 +451,20 @@ void frmQ40::creaScheda0(QWidget *page)
         txtNatiMorti = casella(QStringLiteral("txtNatiMorti"), 2, g);
         txtAborSpont = casella(QStringLiteral("txtAborSpont"), 2, g);
         txtNJOL = casella(QStringLiteral("txtNJOL"), 2, g);
+        // Each caption beside its own box, two to a line, so that the four read apart.
         const QStringList caps = {"Nati Vivi", "Nati Morti", "Aborti spontanei", "J.O.L."};
         const QList<QLineEdit *> boxes = {txtNatiVivi, txtNatiMorti, txtAborSpont, txtNJOL};
+        auto *grid = new QGridLayout;
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setHorizontalSpacing(4);
+        grid->setVerticalSpacing(1);
         for (int i = 0; i < 4; ++i) {
-            auto *col = new QVBoxLayout;
-            col->setSpacing(0);
-            col->addWidget(etichetta(caps[i], g), 0, Qt::AlignHCenter);
-            col->addWidget(boxes[i], 0, Qt::AlignHCenter);
-            h->addLayout(col);
+            grid->addWidget(etichetta(caps[i], g), i / 2, (i % 2) * 3, Qt::AlignRight);
+            grid->addWidget(boxes[i], i / 2, (i % 2) * 3 + 1);
         }
+        grid->setColumnMinimumWidth(2, 10);
+        h->addLayout(grid);
+        h->addStretch(1);
         r5->addWidget(g, 5);
     }
     {
@@ -624,6 +643,13 @@ void frmQ40::creaPulsanti()
     add(cbIncomplete, QStringLiteral("cbIncomplete"), QString(), 26);
     cbIncomplete->setToolTip(QStringLiteral("SCHEDE INCOMPLETE"));
     colora(cbIncomplete, QPalette::Button, vbColor(coloriQ40::BottoneIncomplete));
+    // The style's shading would draw the three colours lighter than they are: a flat face.
+    for (QPushButton *b : {cbTutte, cbComplete, cbIncomplete}) {
+        const QColor c = b->palette().color(QPalette::Button);
+        b->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; border: 2px outset "
+                                        "%2; } QPushButton:pressed { border-style: inset; }")
+                             .arg(c.name(), c.lighter(150).name()));
+    }
     x += 4;
     add(cbNScheda, QStringLiteral("cbNScheda"), QStringLiteral("000000 / 000000"), 124);
     QFont bold = font();

@@ -5,6 +5,7 @@
 #include "SqlFunctions.h"
 
 #include <QCollator>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -14,6 +15,8 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cerrno>
+#include <climits>
 
 namespace db {
 
@@ -78,25 +81,76 @@ SELECT c.CodCittadinanza, c.CodContinente FROM cod.Cittadinanze AS c)",
 
 } // namespace
 
-QString describe(const QSqlError &e)
+QString describe(int code, const QString &engineText)
 {
-    QString t = e.databaseText().trimmed();
-    if (t.isEmpty())
-        t = e.text().trimmed();
-    if (t.contains(QLatin1String("file is not a database")))
-        return QStringLiteral("Il file non è un archivio valido (file is not a database)");
-    if (t.contains(QLatin1String("database is locked")))
-        return QStringLiteral("Il file è bloccato da un altro programma (database is locked)");
-    if (t.contains(QLatin1String("readonly database")))
-        return QStringLiteral("Il file è in sola lettura (attempt to write a readonly database)");
+    const QString t = engineText.trimmed();
+    auto with = [&t](const QString &it) { return t.isEmpty() ? it : it + QStringLiteral(" (") + t + QLatin1Char(')'); };
+    int primary = code & 0xff;
+    // A code lost on the way (0 or -1): the engine's words still tell the kind.
+    if (primary <= 0) {
+        static const struct { const char *text; int code; } kByText[] = {
+            {"database or disk is full", SQLITE_FULL},     {"disk image is malformed", SQLITE_CORRUPT},
+            {"unable to open database", SQLITE_CANTOPEN}, {"disk I/O error", SQLITE_IOERR},
+            {"file is not a database", SQLITE_NOTADB},     {"database is locked", SQLITE_BUSY},
+            {"readonly database", SQLITE_READONLY},        {"file name too long", -2},
+        };
+        for (const auto &k : kByText)
+            if (t.contains(QLatin1String(k.text), Qt::CaseInsensitive)) {
+                primary = k.code;
+                break;
+            }
+    }
+    switch (primary) {
+    case SQLITE_FULL:
+        return with(QStringLiteral("Spazio esaurito sul disco: l'archivio non può essere scritto"));
+    case SQLITE_CORRUPT:
+        return with(QStringLiteral("Il file dell'archivio è danneggiato"));
+    case SQLITE_NOTADB:
+        return with(QStringLiteral("Il file non è un archivio valido"));
+    case SQLITE_CANTOPEN:
+        return with(QStringLiteral("Impossibile aprire il file dell'archivio"));
+    case SQLITE_IOERR:
+        return with(QStringLiteral("Errore di lettura o scrittura sul disco"));
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return with(QStringLiteral("Il file è bloccato da un altro programma"));
+    case SQLITE_READONLY:
+        return with(QStringLiteral("Il file è in sola lettura"));
+    case SQLITE_PERM:
+        return with(QStringLiteral("Accesso negato al file"));
+    case SQLITE_TOOBIG:
+        return with(QStringLiteral("Dato troppo grande per l'archivio"));
+    case -2:
+        return with(QStringLiteral("Nome del file troppo lungo"));
+    default:
+        break;
+    }
     if (t.contains(QLatin1String("no such table")))
         return QStringLiteral("Tabella non trovata nel file (%1)").arg(t);
     return t;
 }
 
+QString describe(const QSqlError &e)
+{
+    QString t = e.databaseText().trimmed();
+    if (t.isEmpty())
+        t = e.text().trimmed();
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    return describe(ok ? code : 0, t);
+}
+
+QString describe(sqlite3 *h)
+{
+    return describe(sqlite3_extended_errcode(h), QString::fromUtf8(sqlite3_errmsg(h)));
+}
+
 Connection::Connection(const QString &path, Kind kind, Access access)
     : m_name(QStringLiteral("jol-%1").arg(++g_counter)), m_path(path)
 {
+    if (QFile::encodeName(QFileInfo(path).fileName()).size() > NAME_MAX)
+        throw RuntimeError(QStringLiteral("Impossibile aprire il file %1: %2")
+                               .arg(path, files::describeErrno(ENAMETOOLONG)));
     if (!files::FileExists(path))
         throw RuntimeError(QStringLiteral("File non trovato: %1").arg(path));
     {
@@ -254,7 +308,8 @@ void compact(const QString &from, const QString &to)
 {
     if (QFileInfo::exists(to))
         throw RuntimeError(QStringLiteral("Il file esiste già: %1").arg(to));
-    Connection c(from);
+    // The source is only read: whatever happens to the copy, it stays as it was.
+    Connection c(from, Connection::Plain, Connection::ReadOnly);
     c.exec(QStringLiteral("VACUUM INTO ?"), {QFileInfo(to).absoluteFilePath()});
 }
 

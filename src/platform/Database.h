@@ -68,7 +68,11 @@ QString archiveVersion(const QString &path);
 // The current version, the only one that is opened.
 inline const char *kCurrentVersion = "2010.01";
 
-// Text of a failed statement as shown to the operator.
+// Text of a failed statement as shown to the operator: an Italian description of
+// the kind of failure (full disk, damaged file, file that cannot be opened, ...)
+// with the engine's own words after it for support.
 QString describe(const class QSqlError &e);
+QString describe(int engineCode, const QString &engineText);
+QString describe(sqlite3 *handle); // the last failure on that connection
 
 } // namespace db

@@ -58,21 +58,8 @@ public:
 
     QString openFile(const FileRequest &req) override
     {
-        // "Description (*.ext)|*.ext|..." pairs become Qt's ";;"-separated filters.
-        const QStringList parts = req.filter.split(QLatin1Char('|'));
-        QStringList filters;
-        for (int i = 0; i + 1 < parts.size(); i += 2) {
-            const QString desc = parts[i];
-            filters << (desc.contains(QLatin1Char('(')) ? desc : desc + QStringLiteral(" (") + parts[i + 1] + QLatin1Char(')'));
-        }
-        QFileDialog dlg(QApplication::activeWindow(), req.title, req.initialFolder);
-        dlg.setFileMode(QFileDialog::ExistingFile);
-        dlg.setAcceptMode(QFileDialog::AcceptOpen);
-        dlg.setNameFilters(filters);
-        QString ext = req.defaultExt;
-        if (ext.startsWith(QLatin1Char('.')))
-            ext = ext.mid(1);
-        dlg.setDefaultSuffix(ext);
+        QFileDialog dlg(QApplication::activeWindow());
+        prepareFileDialog(dlg, req);
         if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
             return QString();
         return dlg.selectedFiles().first();
@@ -100,6 +87,52 @@ std::unique_ptr<TextViewer> &viewerInstance()
 QString titleOr(const QString &t) { return t.isEmpty() ? QString::fromLatin1(kAppTitle) : t; }
 
 } // namespace
+
+QStringList nameFilters(const QString &filter)
+{
+    // "Description (*.ext)|*.ext;*.other|..." pairs. Qt separates patterns with
+    // blanks, and matches them with case on Linux: each pattern becomes one
+    // that takes its letters in either case, and "*.*" every file, as it does
+    // where the filters come from. The description stays as written.
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns;
+        for (const QString &raw : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QString p = raw.trimmed();
+            if (p == QLatin1String("*.*") || p == QLatin1String("*")) {
+                patterns << QStringLiteral("*");
+                continue;
+            }
+            QString any;
+            for (QChar c : p) {
+                if (c.isLetter() && c.toLower() != c.toUpper())
+                    any += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
+                else
+                    any += c;
+            }
+            patterns << any;
+        }
+        filters << parts[i].trimmed() + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
+                       QLatin1Char(')');
+    }
+    return filters;
+}
+
+void prepareFileDialog(QFileDialog &dlg, const FileRequest &req)
+{
+    dlg.setWindowTitle(req.title);
+    dlg.setDirectory(req.initialFolder);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    // The patterns in either case are for matching; the operator reads the description.
+    dlg.setOption(QFileDialog::HideNameFilterDetails);
+    dlg.setNameFilters(nameFilters(req.filter));
+    QString ext = req.defaultExt;
+    if (ext.startsWith(QLatin1Char('.')))
+        ext = ext.mid(1);
+    dlg.setDefaultSuffix(ext);
+}
 
 Dialogs &dialogs()
 {

@@ -2,10 +2,13 @@
 // Message boxes, input boxes and the file-open dialog behind one interface, so
 // that tests can script the answers and read what was shown.
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
 class QWidget;
+
+class QFileDialog;
 
 namespace ui {
 
@@ -33,6 +36,12 @@ public:
     // The chosen path, or "" when cancelled.
     virtual QString openFile(const FileRequest &req) = 0;
 };
+
+// Qt's name filters for a filter of the form "Description (*.ext)|*.ext;*.b|...":
+// patterns that match their letters in either case, "*.*" every file.
+QStringList nameFilters(const QString &filter);
+// Sets up the real file-open dialog for a request.
+void prepareFileDialog(QFileDialog &dlg, const FileRequest &req);
 
 // The dialogs in use; the real ones unless a test installed its own.
 Dialogs &dialogs();

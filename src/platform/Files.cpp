@@ -7,6 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace files {
 
 namespace {
@@ -49,7 +55,7 @@ void CopyFile(const QString &from, const QString &to)
     QFile src(from);
     if (!src.copy(to))
         throw RuntimeError(QStringLiteral("Impossibile copiare %1 in %2: %3")
-                               .arg(from, to, src.errorString()));
+                               .arg(from, to, describeText(src.errorString())));
 }
 
 void MoveFile(const QString &from, const QString &to)
@@ -58,10 +64,115 @@ void MoveFile(const QString &from, const QString &to)
         throw RuntimeError(QStringLiteral("File non trovato: %1").arg(from));
     if (QFileInfo::exists(to))
         throw RuntimeError(QStringLiteral("Il file esiste già: %1").arg(to));
+    const QByteArray f = QFile::encodeName(from), t = QFile::encodeName(to);
+    // The test above leaves a moment for another program; the kernel's own
+    // no-replace rename closes it.
+    if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0)
+        return;
+    const int e = errno;
+    if (e == EEXIST)
+        throw RuntimeError(QStringLiteral("Il file esiste già: %1").arg(to));
+    if (e != EINVAL && e != ENOSYS)
+        throw RuntimeError(
+            QStringLiteral("Impossibile spostare %1 in %2: %3").arg(from, to, describeErrno(e)));
+    // A file system without that rename.
     QFile src(from);
     if (!src.rename(to))
         throw RuntimeError(QStringLiteral("Impossibile spostare %1 in %2: %3")
-                               .arg(from, to, src.errorString()));
+                               .arg(from, to, describeText(src.errorString())));
+}
+
+void ReplaceFile(const QString &from, const QString &to)
+{
+    if (!FileExists(from))
+        throw RuntimeError(QStringLiteral("File non trovato: %1").arg(from));
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        throw RuntimeError(QStringLiteral("Impossibile sostituire %1 con %2: %3")
+                               .arg(to, from, describeErrno(errno)));
+    SyncFolder(QFileInfo(to).absolutePath());
+}
+
+void SyncFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw RuntimeError(
+            QStringLiteral("Impossibile aprire il file %1: %2").arg(path, describeErrno(errno)));
+    const int r = ::fsync(fd);
+    const int e = errno;
+    ::close(fd);
+    if (r != 0)
+        throw RuntimeError(QStringLiteral("Impossibile scrivere su disco il file %1: %2")
+                               .arg(path, describeErrno(e)));
+    SyncFolder(QFileInfo(path).absolutePath());
+}
+
+void SyncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return; // a folder that cannot be opened cannot be synced either; its files were
+    ::fsync(fd);
+    ::close(fd);
+}
+
+bool RemoveIfExists(const QString &path)
+{
+    if (::unlink(QFile::encodeName(path).constData()) == 0 || errno == ENOENT)
+        return true;
+    return false;
+}
+
+QString describeText(const QString &systemText)
+{
+    // Qt's texts end with the system's own words for the failure.
+    static const int kKnown[] = {ENOSPC, EDQUOT, ENAMETOOLONG, EACCES, EPERM, EROFS, EIO, EISDIR};
+    for (int e : kKnown) {
+        const QString words = QString::fromLocal8Bit(std::strerror(e));
+        if (systemText.contains(words, Qt::CaseInsensitive)) {
+            QString it = describeErrno(e);
+            it.truncate(it.lastIndexOf(QStringLiteral(" (")));
+            return it + QStringLiteral(" (") + systemText + QLatin1Char(')');
+        }
+    }
+    return systemText;
+}
+
+QString describeErrno(int err)
+{
+    QString it;
+    switch (err) {
+    case ENOSPC:
+    case EDQUOT:
+        it = QStringLiteral("Spazio esaurito sul disco");
+        break;
+    case ENAMETOOLONG:
+        it = QStringLiteral("Nome del file troppo lungo");
+        break;
+    case EACCES:
+    case EPERM:
+        it = QStringLiteral("Accesso negato");
+        break;
+    case EROFS:
+        it = QStringLiteral("Il disco è in sola lettura");
+        break;
+    case ENOENT:
+        it = QStringLiteral("File o cartella non trovati");
+        break;
+    case EIO:
+        it = QStringLiteral("Errore di lettura o scrittura sul disco");
+        break;
+    case EEXIST:
+        it = QStringLiteral("Il file esiste già");
+        break;
+    case EISDIR:
+        it = QStringLiteral("È una cartella, non un file");
+        break;
+    default:
+        it = QStringLiteral("Errore del sistema");
+        break;
+    }
+    return it + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(err)) + QLatin1Char(')');
 }
 
 void DeleteFile(const QString &path)
@@ -70,7 +181,7 @@ void DeleteFile(const QString &path)
         throw RuntimeError(QStringLiteral("File non trovato: %1").arg(path));
     QFile f(path);
     if (!f.remove())
-        throw RuntimeError(QStringLiteral("Impossibile eliminare %1: %2").arg(path, f.errorString()));
+        throw RuntimeError(QStringLiteral("Impossibile eliminare %1: %2").arg(path, describeText(f.errorString())));
 }
 
 QString fileName(const QString &path) { return QFileInfo(path).fileName(); }

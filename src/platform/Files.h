@@ -14,8 +14,23 @@ bool FolderExists(const QString &path);
 void CreateFolder(const QString &path);
 bool FileExists(const QString &path);
 void CopyFile(const QString &from, const QString &to); // never overwrites
-void MoveFile(const QString &from, const QString &to); // fails when `to` exists
+void MoveFile(const QString &from, const QString &to); // fails when `to` exists, atomically
 void DeleteFile(const QString &path);
+
+// Renames `from` over `to` in one step: readers see the old file or the new one,
+// never a mix. Both must be in the same folder. The folder is synced after.
+void ReplaceFile(const QString &from, const QString &to);
+// Flushes a file's content (and its folder's entry) to the disk.
+void SyncFile(const QString &path);
+void SyncFolder(const QString &folder);
+// Removes a file when it exists; true when it is gone.
+bool RemoveIfExists(const QString &path);
+
+// Italian description of a system error number, the system's own text after it.
+QString describeErrno(int err);
+// The same for a text of the system (Qt's errorString()): Italian first when the
+// failure is one an operator can meet, the text after it.
+QString describeText(const QString &systemText);
 
 // The file name without its folder.
 QString fileName(const QString &path);

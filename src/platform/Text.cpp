@@ -1,9 +1,17 @@
 #include "Text.h"
 
 #include "Error.h"
+#include "Files.h"
+
+#include <QBuffer>
 
 #include <QFile>
 #include <QHash>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace text {
 
@@ -62,29 +70,128 @@ QString fromAnsi(const QByteArray &b)
 
 QStringList splitLines(const QByteArray &bytes)
 {
+    QByteArray copy = bytes;
+    QBuffer buf(&copy);
+    buf.open(QIODevice::ReadOnly);
+    LineReader r(&buf);
     QStringList lines;
-    qsizetype start = 0;
-    const qsizetype n = bytes.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (bytes[i] == '\r') {
-            lines.append(fromAnsi(bytes.mid(start, i - start)));
-            if (i + 1 < n && bytes[i + 1] == '\n')
-                ++i;
-            start = i + 1;
-        }
-    }
-    if (start < n)
-        lines.append(fromAnsi(bytes.mid(start)));
+    QString line;
+    while (r.next(line))
+        lines.append(line);
     return lines;
 }
 
 QStringList readLines(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    LineReader r(path);
+    QStringList lines;
+    QString line;
+    while (r.next(line))
+        lines.append(line);
+    return lines;
+}
+
+LineReader::LineReader(const QString &path) : m_path(path)
+{
+    // Non-blocking, so that a pipe without a writer cannot hold the window.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         throw RuntimeError(QStringLiteral("Impossibile leggere il file %1: %2")
-                               .arg(path, f.errorString()));
-    return splitLines(f.readAll());
+                               .arg(path, files::describeErrno(errno)));
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw RuntimeError(
+            QStringLiteral("Il file %1 non è un file di dati (è una cartella, un dispositivo o una "
+                           "coda di dati)")
+                .arg(path));
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    auto *f = new QFile;
+    m_owned.reset(f);
+    if (!f->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw RuntimeError(QStringLiteral("Impossibile leggere il file %1: %2")
+                               .arg(path, files::describeText(f->errorString())));
+    }
+    m_dev = f;
+}
+
+LineReader::LineReader(QIODevice *device) : m_dev(device) {}
+
+LineReader::~LineReader() = default;
+
+bool LineReader::fill()
+{
+    if (m_eof)
+        return false;
+    constexpr qint64 kChunk = 1 << 16;
+    m_buf.resize(kChunk);
+    const qint64 n = m_dev->read(m_buf.data(), kChunk);
+    if (n < 0)
+        throw RuntimeError(QStringLiteral("Errore di lettura del file %1 alla riga %2: %3")
+                               .arg(m_path)
+                               .arg(m_line + 1)
+                               .arg(files::describeText(m_dev->errorString())));
+    m_buf.resize(n);
+    m_pos = 0;
+    if (n == 0) {
+        m_eof = true;
+        return false;
+    }
+    if (!m_started) {
+        m_started = true;
+        // The mark may come in a short first read only in theory: files are read in large chunks.
+        if (m_buf.startsWith("\xEF\xBB\xBF")) {
+            m_utf8 = true;
+            m_pos = 3;
+        }
+    }
+    return true;
+}
+
+bool LineReader::next(QString &line)
+{
+    QByteArray acc;
+    bool any = false;
+    for (;;) {
+        if (m_pos >= m_buf.size() && !fill()) {
+            if (!any)
+                return false;
+            break; // a last line without an end
+        }
+        if (m_skipLF) {
+            m_skipLF = false;
+            if (m_buf[m_pos] == '\n') {
+                ++m_pos;
+                continue;
+            }
+        }
+        if (m_pos >= m_buf.size())
+            continue; // a chunk that held only the byte order mark
+        any = true;
+        const char *b = m_buf.constData() + m_pos;
+        const qsizetype n = m_buf.size() - m_pos;
+        qsizetype i = 0;
+        while (i < n && b[i] != '\r' && b[i] != '\n')
+            ++i;
+        if (acc.size() + i > kMaxLine)
+            throw RuntimeError(
+                QStringLiteral("La riga %1 del file %2 è troppo lunga (più di %3 caratteri)")
+                    .arg(m_line + 1)
+                    .arg(m_path)
+                    .arg(kMaxLine));
+        acc.append(b, i);
+        m_pos += i;
+        if (i < n) {
+            m_skipLF = b[i] == '\r';
+            ++m_pos;
+            break;
+        }
+    }
+    ++m_line;
+    line = m_utf8 ? QString::fromUtf8(acc) : fromAnsi(acc);
+    return true;
 }
 
 Writer::Writer(const QString &path, Mode mode) : m_path(path)
@@ -95,13 +202,13 @@ Writer::Writer(const QString &path, Mode mode) : m_path(path)
         m_save = true;
         if (!sf->open(QIODevice::WriteOnly))
             throw RuntimeError(QStringLiteral("Impossibile scrivere il file %1: %2")
-                                   .arg(path, sf->errorString()));
+                                   .arg(path, files::describeText(sf->errorString())));
     } else {
         auto *f = new QFile(path);
         m_owned.reset(f);
         if (!f->open(QIODevice::WriteOnly | QIODevice::Append))
             throw RuntimeError(QStringLiteral("Impossibile scrivere il file %1: %2")
-                                   .arg(path, f->errorString()));
+                                   .arg(path, files::describeText(f->errorString())));
     }
     m_dev = m_owned.get();
 }
@@ -120,7 +227,7 @@ void Writer::writeLine(const QString &line)
     b.append("\r\n", 2);
     if (m_dev->write(b) != b.size())
         throw RuntimeError(QStringLiteral("Errore di scrittura del file %1: %2")
-                               .arg(m_path, m_dev->errorString()));
+                               .arg(m_path, files::describeText(m_dev->errorString())));
 }
 
 void Writer::writeBytes(const QByteArray &bytes)
@@ -137,7 +244,7 @@ void Writer::commit()
     auto *sf = static_cast<QSaveFile *>(m_owned.get());
     if (!sf->commit())
         throw RuntimeError(QStringLiteral("Errore di scrittura del file %1: %2")
-                               .arg(m_path, sf->errorString()));
+                               .arg(m_path, files::describeText(sf->errorString())));
     m_save = false;
 }
 

@@ -1,4 +1,9 @@
+#include "Archivio.h"
 #include "Database.h"
+#include "FailingDisk.h"
+#include "Files.h"
+#include "Error.h"
+#include "Lock.h"
 #include "JOL2000_Main.h"
 #include "ScriptedDialogs.h"
 #include "TestProgram.h"
@@ -10,10 +15,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QSqlQuery>
 #include <QToolButton>
 #include <QtTest/QTest>
+
+#include <unistd.h>
 
 using namespace JOL2000_Main;
 
@@ -245,19 +253,203 @@ private slots:
         QVERIFY(!QFile::exists(prog->file(QStringLiteral("Dati/Altrove.Q40"))));
     }
 
+    // What an interrupted compaction leaves beside the archive is only a partial
+    // copy: it is dropped and the archive opens.
     void leftoverTmp()
     {
         const QString p = prog->file(QStringLiteral("Dati/Secondo.Q40"));
         makeArchive(p, QStringLiteral("2011"));
-        const QByteArray before = bytesOf(p);
+        fill(p, 10);
+        const QStringList rows = dump(p);
         writeBytes(prog->file(QStringLiteral("Dati/Secondo.tmp")), "leftover");
+        writeBytes(prog->file(QStringLiteral("Dati/Secondo.tmp-journal")), "leftover");
+        d->choose(p);
+        f->cbApri->click();
+        QVERIFY2(d->messages().isEmpty(), qPrintable(d->messages().join(QLatin1Char('\n'))));
+        QCOMPARE(NomeArchivio, QStringLiteral("Secondo"));
+        QCOMPARE(NumRecord, 10);
+        QCOMPARE(dump(p), rows);
+        QCOMPARE(QDir(prog->dati()).entryList(QDir::Files), (QStringList{"Primo.Q40", "Secondo.Q40"}));
+    }
+
+    // A copy standing without its archive (an earlier edition moved the archive
+    // away while compacting) is offered back, never silently shadowed.
+    void orphanCopy_data()
+    {
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("restored") << true;
+        QTest::newRow("kept aside") << false;
+    }
+    void orphanCopy()
+    {
+        QFETCH(bool, restore);
+        const QString tmp = prog->file(QStringLiteral("Dati/Orfano.tmp"));
+        makeArchive(tmp, QStringLiteral("2010"));
+        fill(tmp, 5);
+        const QStringList rows = dump(tmp);
+        d->answer(restore ? ui::Answer::Yes : ui::Answer::No).choose(QString());
+        f->cbApri->click();
+        QCOMPARE(d->shown.first().kind, ui::Shown::Message);
+        QVERIFY2(d->shown.first().text.contains(QStringLiteral("Orfano.tmp")), qPrintable(d->shown.first().text));
+        QCOMPARE(d->shown.first().buttons, ui::Buttons::YesNo);
+        expectUnchanged();
+        const QString p = prog->file(QStringLiteral("Dati/Orfano.Q40"));
+        QCOMPARE(QFile::exists(p), restore);
+        QCOMPARE(QFile::exists(tmp), !restore);
+        if (restore) {
+            QCOMPARE(dump(p), rows);
+            d->choose(p);
+            f->cbApri->click();
+            QCOMPARE(NomeArchivio, QStringLiteral("Orfano"));
+            QCOMPARE(NumRecord, 5);
+        } else {
+            // The name stays taken: no new archive hides the copy.
+            d->shown.clear();
+            d->type(QStringLiteral("orfano")).type(QStringLiteral("2010")).answer(ui::Answer::Ok);
+            f->cbNuovo->click();
+            QCOMPARE(d->messages(), QStringList{QStringLiteral("Esiste già un file di dati con quel nome")});
+            QVERIFY(!QFile::exists(prog->file(QStringLiteral("Dati/orfano.Q40"))));
+        }
+    }
+
+    // A write cut short by a crash left its journal: the opening rolls it back
+    // instead of refusing the file as read-only for ever.
+    void interruptedWrite()
+    {
+        const QString p = prog->file(QStringLiteral("Dati/Caduto.Q40"));
+        const QString live = prog->file(QStringLiteral("vivo.Q40"));
+        makeArchive(live);
+        fill(live, 300);
+        const QStringList rows = dump(live);
+        {
+            db::Connection c(live);
+            c.exec(QStringLiteral("PRAGMA cache_size = 2")); // dirty pages reach the file early
+            c.begin();
+            c.exec(QStringLiteral("UPDATE tabModQ40 SET TipoIntAltro = randomblob(300)"));
+            QVERIFY(QFile::exists(live + QStringLiteral("-journal")));
+            // The state a crash would leave: the file half written, its journal beside it.
+            QVERIFY(QFile::copy(live, p));
+            QVERIFY(QFile::copy(live + QStringLiteral("-journal"), p + QStringLiteral("-journal")));
+            c.rollback();
+        }
+        d->choose(p);
+        f->cbApri->click();
+        QVERIFY2(d->messages().isEmpty(), qPrintable(d->messages().join(QLatin1Char('\n'))));
+        QCOMPARE(NumRecord, 300);
+        QCOMPARE(dump(p), rows);
+        QVERIFY(!QFile::exists(p + QStringLiteral("-journal")));
+    }
+
+    // A compaction that meets a full disk at any point leaves the archive exactly
+    // as it was, no copy and no journal; with room again the same opening succeeds.
+    void fullDisk_data()
+    {
+        QTest::addColumn<double>("share"); // of the archive's size that still fits
+        QTest::newRow("nothing fits") << 0.0;
+        QTest::newRow("a tenth") << 0.1;
+        QTest::newRow("half") << 0.5;
+        QTest::newRow("all but the last page") << 0.97;
+    }
+    void fullDisk()
+    {
+        QFETCH(double, share);
+        const QString p = prog->file(QStringLiteral("Dati/Pieno.Q40"));
+        makeArchive(p);
+        fill(p, 3000);
+        const QByteArray before = bytesOf(p);
+        {
+            FailingDisk disk(qint64(before.size() * share));
+            d->choose(p);
+            f->cbApri->click();
+            QVERIFY(disk.failures() > 0);
+        }
+        QCOMPARE(d->messages().size(), 1);
+        QVERIFY2(d->last().text.contains(QStringLiteral("Spazio esaurito sul disco")), qPrintable(d->last().text));
+        expectUnchanged();
+        QCOMPARE(bytesOf(p), before);
+        QCOMPARE(QDir(prog->dati()).entryList(QDir::Files), (QStringList{"Pieno.Q40", "Primo.Q40"}));
+
+        d->choose(p);
+        f->cbApri->click();
+        QCOMPARE(NomeArchivio, QStringLiteral("Pieno"));
+        QCOMPARE(NumRecord, 3000);
+    }
+
+    // What the dialog lists, the program opens: the extension in any case.
+    void extensionCase()
+    {
+        const QString p = prog->file(QStringLiteral("Dati/low.q40"));
+        makeArchive(p);
+        fill(p, 4);
+        d->choose(p);
+        f->cbApri->click();
+        QVERIFY2(d->messages().isEmpty(), qPrintable(d->messages().join(QLatin1Char('\n'))));
+        QCOMPARE(NomeArchivio, QStringLiteral("low"));
+        QCOMPARE(NumRecord, 4);
+        QVERIFY(QFile::exists(prog->file(QStringLiteral("Dati/low.Q40"))));
+        QVERIFY(!QFile::exists(p));
+        QCOMPARE(archivePath(), prog->file(QStringLiteral("Dati/low.Q40")));
+    }
+
+    // Another copy of the program holding an archive open: refused before
+    // anything is read or moved; once that copy is gone, the archive opens.
+    void secondCopy()
+    {
+        const QString p = prog->file(QStringLiteral("Dati/Condiviso.Q40"));
+        makeArchive(p);
+        fill(p, 20);
+        const QByteArray before = bytesOf(p);
+        QProcess other;
+        other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("JOL_TEST_HOLD"), prog->dati() + QStringLiteral("|condiviso"));
+        other.setProcessEnvironment(env);
+        other.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(other.waitForReadyRead(10000));
+        QCOMPARE(other.readLine().trimmed(), QByteArray("held"));
+
         d->choose(p);
         f->cbApri->click();
         QCOMPARE(d->messages().size(), 1);
-        QVERIFY2(d->last().text.contains(QStringLiteral("esiste già")), qPrintable(d->last().text));
+        QVERIFY2(d->last().text.contains(QStringLiteral("aperto in un'altra copia del programma")),
+                 qPrintable(d->last().text));
         expectUnchanged();
         QCOMPARE(bytesOf(p), before);
-        QCOMPARE(bytesOf(prog->file(QStringLiteral("Dati/Secondo.tmp"))), QByteArray("leftover"));
+
+        // Killed, it leaves its lock file behind; the kernel has dropped the lock.
+        other.kill();
+        QVERIFY(other.waitForFinished(10000));
+        d->choose(p);
+        f->cbApri->click();
+        QVERIFY2(d->messages().size() == 1, qPrintable(d->messages().join(QLatin1Char('\n'))));
+        QCOMPARE(NomeArchivio, QStringLiteral("Condiviso"));
+        QCOMPARE(NumRecord, 20);
+    }
+
+    // The open archive is held: another copy cannot take it while it is open,
+    // and can as soon as another archive takes its place.
+    void openArchiveHeld()
+    {
+        auto tryFromOutside = [&](const QString &nome) {
+            QProcess other;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("JOL_TEST_HOLD"), prog->dati() + QLatin1Char('|') + nome);
+            other.setProcessEnvironment(env);
+            other.start(QCoreApplication::applicationFilePath(), {});
+            other.waitForReadyRead(10000);
+            const QByteArray said = other.readLine().trimmed();
+            other.kill();
+            other.waitForFinished(10000);
+            return said;
+        };
+        QCOMPARE(tryFromOutside(QStringLiteral("PRIMO")), QByteArray("busy"));
+        const QString p = prog->file(QStringLiteral("Dati/Altro.Q40"));
+        makeArchive(p);
+        d->choose(p);
+        f->cbApri->click();
+        QCOMPARE(NomeArchivio, QStringLiteral("Altro"));
+        QCOMPARE(tryFromOutside(QStringLiteral("Primo")), QByteArray("held"));
+        QCOMPARE(tryFromOutside(QStringLiteral("altro")), QByteArray("busy"));
     }
 
     void failedCompactionPutsArchiveBack()
@@ -312,5 +504,28 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_apri)
+// Started again by the test as "another copy of the program": it claims an
+// archive of the folder in JOL_TEST_HOLD ("folder|name"), says whether it got
+// it, and holds it until killed.
+int main(int argc, char **argv)
+{
+    const QString hold = qEnvironmentVariable("JOL_TEST_HOLD");
+    if (!hold.isEmpty()) {
+        QCoreApplication app(argc, argv);
+        files::setProgramFolder(QFileInfo(hold.section(QLatin1Char('|'), 0, 0)).absolutePath());
+        std::shared_ptr<files::Lock> l;
+        try {
+            l = archivio::blocca(hold.section(QLatin1Char('|'), 1));
+            fputs("held\n", stdout);
+        } catch (const RuntimeError &) {
+            fputs("busy\n", stdout);
+        }
+        fflush(stdout);
+        for (;;)
+            pause();
+    }
+    QApplication app(argc, argv);
+    tst_apri t;
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_apri.moc"

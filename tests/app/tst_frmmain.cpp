@@ -3,14 +3,20 @@
 #include "ScriptedDialogs.h"
 #include "MainState.h"
 #include "TestProgram.h"
+#include "Archivio.h"
+#include "Text.h"
+#include "Wiring.h"
 #include "frmMain.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDate>
+#include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QToolButton>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QtTest/QTest>
 
 using namespace JOL2000_Main;
@@ -30,6 +36,91 @@ class tst_frmmain : public QObject
 {
     Q_OBJECT
 private slots:
+    // While an opening or an import lets window events run, "Modello Q.40" and
+    // every other button does nothing and a close waits: the record form cannot
+    // unload the main window under the operation, no second one starts, and the
+    // operation ends whole. The close asked meanwhile comes after.
+    void busyDuringOperation_data()
+    {
+        QTest::addColumn<bool>("import");
+        QTest::newRow("opening") << false;
+        QTest::newRow("import") << true;
+    }
+    void busyDuringOperation()
+    {
+        QFETCH(bool, import);
+        TestProgram prog;
+        wireWindows();
+        QDir().mkpath(prog.dati());
+        frmMain *f = frmMain::instance();
+        f->show();
+        auto &d = ui::ScriptedDialogs::install();
+        ui::RecordingViewer::install();
+        const QString p = prog.file(QStringLiteral("Dati/Corrente.Q40"));
+        if (import) {
+            const QStringList good{"01000401", "15", "6", "1980", "001078", "001078", "100", "1", "2", "3",
+                                   "0", "0", "1", "0", "0", "0", "1", "8", "10", "3", "2010", "1", "3",
+                                   "2010", "1", "2", "0", "3", "4", "", "1", "2", "1", "1"};
+            QStringList header;
+            for (int i = 1; i <= 34; ++i)
+                header << QStringLiteral("c%1").arg(i);
+            QByteArray b = text::toAnsi(header.join(QLatin1Char(';'))) + "\r\n";
+            for (int i = 0; i < 5000; ++i)
+                b += text::toAnsi(good.join(QLatin1Char(';'))) + "\r\n";
+            QFile src(prog.file(QStringLiteral("Corrente.csv")));
+            QVERIFY(src.open(QIODevice::WriteOnly));
+            src.write(b);
+            src.close();
+            d.choose(src.fileName()).type(QStringLiteral("2010"));
+        } else {
+            makeArchive(p);
+            db::Connection c(p);
+            c.begin();
+            for (int i = 0; i < 5000; ++i)
+                c.exec(QStringLiteral("INSERT INTO tabModQ40 (NomeFile, NumScheda) VALUES ('x', ?)"), {i});
+            c.commit();
+            d.choose(p);
+        }
+
+        int ticks = 0, busyTicks = 0;
+        QTimer meddler;
+        meddler.setInterval(0);
+        QPointer<frmMain> window(f);
+        connect(&meddler, &QTimer::timeout, [&] {
+            ++ticks;
+            if (!window || !window->occupato())
+                return;
+            ++busyTicks;
+            QVERIFY(!window->cbQ40->isEnabled());
+            QVERIFY(!window->cbApri->isEnabled());
+            QVERIFY(!window->cbImporta->isEnabled());
+            window->cbQ40->click();
+            window->cbApri->click();
+            window->cbImporta->click();
+            window->cbNuovo->click();
+            window->close();
+        });
+        meddler.start();
+        if (import)
+            f->cbImporta->click();
+        else
+            f->cbApri->click();
+        meddler.stop();
+        QVERIFY(busyTicks > 0);
+        QVERIFY(!d.unexpected);
+        QCOMPARE(d.pending(), 0);
+        QVERIFY(!FormCaricato(QStringLiteral("frmQ40")));
+        QCOMPARE(NomeArchivio, QStringLiteral("Corrente"));
+        QCOMPARE(NumRecord, 5000);
+        QCOMPARE(archivio::countRecords(p), 5000);
+        QVERIFY(window);
+        QVERIFY(window->cbQ40->isEnabled());
+        QVERIFY(window->cbApri->isEnabled());
+        // The close asked during the operation comes once it has ended.
+        QTRY_VERIFY(!window || !window->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     void init() { resetMainState(); }
     void cleanup() { resetMainState(); }
 
@@ -169,6 +260,9 @@ private slots:
         QTest::newRow("abc") << QStringList{"Nuovo", "abc"} << year;
         QTest::newRow("year cancelled") << QStringList{"Nuovo", ""} << QString();
         QTest::newRow("existing file") << QStringList{"Primo", "2010"}
+                                       << QStringLiteral("Esiste già un file di dati con quel nome");
+        // Names of archives compare without case, as the records' NomeFile does.
+        QTest::newRow("existing file in another case") << QStringList{"PRIMO", "2010"}
                                        << QStringLiteral("Esiste già un file di dati con quel nome");
     }
     void refusals()

@@ -1,6 +1,8 @@
 // Importing a record file from the main window: dialogs, archive, log, state.
 #include "Archivio.h"
 #include "Database.h"
+#include "FailingDisk.h"
+#include "Importa.h"
 #include "Dialogs.h"
 #include "JOL2000_Main.h"
 #include "ScriptedDialogs.h"
@@ -20,6 +22,8 @@
 #include <QtTest/QTest>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 using namespace JOL2000_Main;
 
@@ -181,8 +185,6 @@ private slots:
         QTest::newRow("33 fields") << joined({header(33), line()}) << QStringList{formato};
         QTest::newRow("35 fields, trailing ;")
             << joined({header() + ";", line()}) << QStringList{formato};
-        QTest::newRow("LF line ends: one long header")
-            << joined({header(), line()}, "\n") << QStringList{formato};
         QTest::newRow("empty file")
             << QByteArray()
             << QStringList{formato + "\r\n\r\nIl file è vuoto: impossibile leggere la prima riga",
@@ -211,6 +213,10 @@ private slots:
         QTest::addColumn<QString>("anno");
         QTest::addColumn<QStringList>("messages");
         QTest::newRow("2011") << "2011" << QStringList{"ANNO DI RIFERIMENTO ERRATO"};
+        QTest::newRow("2009: below the year the refusal names")
+            << "2009"
+            << QStringList{
+                   "ANNO DI RIFERIMENTO ERRATO\r\n\r\nL'ANNO DEVE ESSERE MAGGIORE O UGUALE A 2010"};
         QTest::newRow("2006")
             << "2006"
             << QStringList{
@@ -462,6 +468,13 @@ private slots:
         QTest::newRow("CR only") << joined({header(), line(), line(), line()}, "\r");
         QTest::newRow("CR LF, last line without end")
             << joined({header(), line(), line()}) + text::toAnsi(line());
+        QTest::newRow("LF only") << joined({header(), line(), line(), line()}, "\n");
+        // Lines ending in LF alone were once merged into the next one ending in CR.
+        QTest::newRow("mixed")
+            << joined({header()}, "\n") + joined({line()}, "\n") + joined({line()}, "\r") +
+                   joined({line()}, "\r\n");
+        QTest::newRow("UTF-8 with its mark")
+            << QByteArray("\xEF\xBB\xBF") + joined({header(), line(), line(), line()});
     }
     void lineEnds()
     {
@@ -526,6 +539,168 @@ private slots:
         QVERIFY(!QFile::exists(archivio::pathOf(QStringLiteral("senza"))));
         QVERIFY(!QFile::exists(importa_log("senza")));
         QCOMPARE(mainState(), before);
+    }
+
+    // A store that fails at any point (a full disk) ends the run with one
+    // Italian message: no archive, no log, no working file, the open archive
+    // still open; with room again the same import succeeds.
+    void fullDisk_data()
+    {
+        QTest::addColumn<qint64>("budget");
+        QTest::newRow("the template copy fails") << qint64(0);
+        QTest::newRow("midway") << qint64(350000);
+        QTest::newRow("near the end") << qint64(700000);
+    }
+    void fullDisk()
+    {
+        QFETCH(qint64, budget);
+        openPrevious(*prog);
+        const MainState before = mainState();
+        const QStringList filesBefore = datiFiles(*prog);
+        QStringList lines{header()};
+        for (int i = 0; i < 3000; ++i)
+            lines << line({{30, QString(80, QLatin1Char('x'))}});
+        const QString src = source(QStringLiteral("pieno.csv"), joined(lines));
+        {
+            FailingDisk disk(budget);
+            run(src);
+            QVERIFY2(disk.failures() > 0, qPrintable(QString::number(disk.written())));
+        }
+        QCOMPARE(dlg->messages().size(), 1);
+        const QString msg = dlg->messages().first();
+        QVERIFY2(msg.startsWith(QStringLiteral("IMPORTAZIONE NON ESEGUITA")), qPrintable(msg));
+        QVERIFY2(msg.contains(QStringLiteral("Spazio esaurito sul disco")) ||
+                     msg.contains(QStringLiteral("database or disk is full")),
+                 qPrintable(msg));
+        QCOMPARE(dlg->last().icon, ui::Icon::Critical);
+        QCOMPARE(datiFiles(*prog), filesBefore);
+        QCOMPARE(mainState(), before);
+        QVERIFY(viewer->opened.isEmpty());
+
+        dlg->shown.clear();
+        run(src);
+        QCOMPARE(dlg->messages(), QStringList());
+        QCOMPARE(archivio::countRecords(archivio::pathOf(QStringLiteral("pieno"))), 3000);
+        QCOMPARE(NumRecord, 3000);
+    }
+
+    // What a killed run left (its working archive, journal and log) does not
+    // stand in the way of the same import.
+    void leftoversOfACrash()
+    {
+        QDir().mkpath(prog->dati());
+        const QString work = importa::workPath(QStringLiteral("ripresa"));
+        makeArchive(work);
+        writeBytes(work + QStringLiteral("-journal"), "half a journal");
+        writeBytes(importa::workLogPath(QStringLiteral("ripresa")), "half a log");
+        // Another name's leftovers go at the next opening.
+        makeArchive(importa::workPath(QStringLiteral("altro")));
+        run(source(QStringLiteral("ripresa.csv"), joined({header(), line(), line()})));
+        QCOMPARE(dlg->messages(), QStringList());
+        QCOMPARE(datiFiles(*prog), (QStringList{"altro.Q40-imp", "ripresa.Q40", "ripresa.log"}));
+        dlg->choose(QString());
+        frmMain::instance()->cbApri_Click();
+        QCOMPARE(datiFiles(*prog), (QStringList{"ripresa.Q40", "ripresa.log"}));
+        QCOMPARE(archivio::countRecords(archivio::pathOf(QStringLiteral("ripresa"))), 2);
+    }
+
+    // Names of archives compare without case: "prova" cannot stand beside "Prova".
+    void nameTakenInAnotherCase()
+    {
+        QDir().mkpath(prog->dati());
+        makeArchive(archivio::pathOf(QStringLiteral("Prova")));
+        dlg->answer(ui::Answer::Ok);
+        run(source(QStringLiteral("prova.csv"), joined({header(), line()})));
+        QCOMPARE(dlg->messages(), QStringList{QStringLiteral("Esiste già un file di dati con quel nome")});
+        QCOMPARE(datiFiles(*prog), QStringList{QStringLiteral("Prova.Q40")});
+    }
+
+    // Files that are not regular files are refused at once: a pipe would hold the
+    // window for ever, a device would be read without end.
+    void notAFile_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("device") << QStringLiteral("/dev/zero");
+        QTest::newRow("pipe") << QStringLiteral("fifo");
+        QTest::newRow("folder") << QStringLiteral("cartella.csv");
+    }
+    void notAFile()
+    {
+        QFETCH(QString, path);
+        if (path == QLatin1String("fifo")) {
+            path = elsewhere.filePath(QStringLiteral("coda.csv"));
+            QFile::remove(path);
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (!path.startsWith(QLatin1Char('/'))) {
+            path = elsewhere.filePath(path);
+            QDir().mkpath(path);
+        }
+        openPrevious(*prog);
+        const MainState before = mainState();
+        dlg->choose(path);
+        frmMain::instance()->cbImporta_Click();
+        QCOMPARE(dlg->messages().size(), 2);
+        QVERIFY2(dlg->messages().first().contains(QStringLiteral("non è un file di dati")),
+                 qPrintable(dlg->messages().first()));
+        QCOMPARE(dlg->messages().last(), QStringLiteral("FORMATO DEL FILE NON RICONOSCIUTO"));
+        QCOMPARE(mainState(), before);
+    }
+
+    // A line that never ends (a file of zeros) is not read into memory whole.
+    void endlessLine()
+    {
+        openPrevious(*prog);
+        const MainState before = mainState();
+        QByteArray b = joined({header(), line()});
+        b += QByteArray(text::LineReader::kMaxLine + 10, 'x');
+        run(source(QStringLiteral("infinita.csv"), b));
+        QCOMPARE(dlg->messages().size(), 1);
+        QVERIFY2(dlg->messages().first().contains(QStringLiteral("troppo lunga")),
+                 qPrintable(dlg->messages().first()));
+        QVERIFY(!QFile::exists(archivio::pathOf(QStringLiteral("infinita"))));
+        QCOMPARE(mainState(), before);
+    }
+
+    // One message for every short line of the run, with their number; the log
+    // still lists each of them.
+    void shortLinesToldOnce()
+    {
+        QStringList lines{header()};
+        for (int i = 0; i < 1000; ++i)
+            lines << goodValues().mid(0, 20).join(QLatin1Char(';'));
+        lines << line();
+        run(source(QStringLiteral("corte.csv"), joined(lines)));
+        QCOMPARE(dlg->messages().size(), 1);
+        QVERIFY2(dlg->messages().first().startsWith(QStringLiteral("1000 righe del file")),
+                 qPrintable(dlg->messages().first()));
+        QVERIFY(dlg->messages().first().contains(QStringLiteral("Riga 2 del file")));
+        const QStringList log = text::readLines(importa_log("corte"));
+        QCOMPARE(log.filter(QStringLiteral("-> ")).size(), 1000);
+        QCOMPARE(archivio::countRecords(archivio::pathOf(QStringLiteral("corte"))), 1);
+    }
+
+    // A million lines after a header ended in LF alone: every one stored.
+    void headerEndedByLf()
+    {
+        QByteArray b = text::toAnsi(header()) + "\n";
+        for (int i = 0; i < 2000; ++i)
+            b += text::toAnsi(line()) + "\r\n";
+        run(source(QStringLiteral("lf.csv"), b));
+        QCOMPARE(dlg->messages(), QStringList());
+        QCOMPARE(archivio::countRecords(archivio::pathOf(QStringLiteral("lf"))), 2000);
+    }
+
+    // The values that once slipped through a merged line now fail alone.
+    void lfInsideAValueIsAnEnd()
+    {
+        QByteArray b = joined({header()}) + text::toAnsi(line({{34, "1"}})) + "\n" +
+                       text::toAnsi(line()) + "\r";
+        run(source(QStringLiteral("misto.csv"), b));
+        QCOMPARE(dlg->messages(), QStringList());
+        const auto stored = rows(archivio::pathOf(QStringLiteral("misto")));
+        QCOMPARE(stored.size(), 2);
+        QCOMPARE(stored[0][column(34)].toString(), QStringLiteral("1"));
+        QCOMPARE(stored[1][column(1)].toString(), QStringLiteral("01000401"));
     }
 
 private:

@@ -178,7 +178,8 @@ private slots:
         QVERIFY(avvisi.isEmpty());
     }
 
-    // A look-up that cannot be made is told once and lets the value pass.
+    // A look-up that cannot be made is told once, and the value counts as failed:
+    // nothing passes for checked without its check.
     void lookupUnavailable()
     {
         TestProgram prog;
@@ -194,15 +195,19 @@ private slots:
         // The loader's caller reports the failure; the check does not repeat it.
         QStringList avvisi;
         const importa::Verifica v(t, codici, [&](const QString &d) { avvisi << d; });
+        const QString nonVerificabile =
+            QStringLiteral("Valore non verificabile: la tabella dei codici non è disponibile");
         QString val = QStringLiteral("777");
-        QCOMPARE(v.CheckCampo(7, val), QString());
+        QCOMPARE(v.CheckCampo(7, val), nonVerificabile);
         QVERIFY(avvisi.isEmpty());
+        QString inst = QStringLiteral("01000401");
+        QCOMPARE(v.CheckCampo(1, inst), QString()); // its own table is there
 
         // Never loaded at all: the first check tells why, the next ones stay quiet.
         importa::Codici mai;
         const importa::Verifica w(t, mai, [&](const QString &d) { avvisi << d; });
-        QCOMPARE(w.CheckCampo(1, val), QString());
-        QCOMPARE(w.CheckCampo(1, val), QString());
+        QCOMPARE(w.CheckCampo(1, inst), nonVerificabile);
+        QCOMPARE(w.CheckCampo(1, inst), nonVerificabile);
         QCOMPARE(avvisi.size(), 1);
     }
 
@@ -212,8 +217,10 @@ private slots:
         QTest::addColumn<int>("esito");
         using importa::Anno;
         QTest::newRow("2010") << "2010" << int(Anno::Valido);
-        QTest::newRow("2007") << "2007" << int(Anno::Valido);
-        QTest::newRow("blanks") << " 2008 " << int(Anno::Valido);
+        QTest::newRow("2009: the least year is the one the refusal names")
+            << "2009" << int(Anno::TroppoBasso);
+        QTest::newRow("2007") << "2007" << int(Anno::TroppoBasso);
+        QTest::newRow("blanks") << " 2010 " << int(Anno::Valido);
         QTest::newRow("2011") << "2011" << int(Anno::TroppoAlto);
         QTest::newRow("2006") << "2006" << int(Anno::TroppoBasso);
         QTest::newRow("empty") << "" << int(Anno::NonNumerico);

@@ -24,6 +24,7 @@ void resetMainState()
     AnnoArchivio.clear();
     ConnArchivio.clear();
     NumRecord = 0;
+    rilasciaBlocco();
     frmMain::unload();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -5,7 +5,10 @@
 #include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QtTest/QTest>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -109,6 +112,59 @@ private slots:
         const QString missing = prog.file(QStringLiteral("missing.Q40"));
         QVERIFY(!errorOf([&] { db::Connection c(missing); }).isEmpty());
         QVERIFY(!QFile::exists(missing));
+    }
+
+    // The failures an operator can meet read in Italian, the engine's words after them.
+    void italianFailures_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("italian");
+        QTest::newRow("full disk") << SQLITE_FULL << "database or disk is full" << "Spazio esaurito sul disco";
+        QTest::newRow("damaged") << SQLITE_CORRUPT << "database disk image is malformed" << "è danneggiato";
+        QTest::newRow("cannot open") << SQLITE_CANTOPEN << "unable to open database file" << "Impossibile aprire";
+        QTest::newRow("I/O, extended code") << SQLITE_IOERR_WRITE << "disk I/O error" << "Errore di lettura o scrittura";
+        QTest::newRow("code lost, words kept") << 0 << "database or disk is full" << "Spazio esaurito sul disco";
+        QTest::newRow("not a database") << SQLITE_NOTADB << "file is not a database" << "non è un archivio";
+    }
+    void italianFailures()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, engine);
+        QFETCH(QString, italian);
+        const QString d = db::describe(code, engine);
+        QVERIFY2(d.contains(italian), qPrintable(d));
+        QVERIFY2(d.endsWith(QStringLiteral("(") + engine + QStringLiteral(")")), qPrintable(d));
+    }
+    void nameTooLongAndDamagedFile()
+    {
+        QTemporaryDir dir;
+        const QString longName = dir.filePath(QString(300, QLatin1Char('a')) + QStringLiteral(".Q40"));
+        const QString e = errorOf([&] { db::Connection c(longName); });
+        QVERIFY2(e.contains(QStringLiteral("Nome del file troppo lungo")), qPrintable(e));
+
+        // A file whose pages are broken: the engine's complaint arrives in Italian.
+        const QString p = dir.filePath(QStringLiteral("rotto.Q40"));
+        {
+            QFile f(p);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        {
+            db::Connection c(p);
+            c.exec(QStringLiteral("CREATE TABLE t (x)"));
+            c.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                                  "INSERT INTO t SELECT randomblob(200) FROM n"));
+        }
+        QFile f(p);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        f.seek(4096 * 3);
+        f.write(QByteArray(4096 * 4, char(0x5A)));
+        f.close();
+        const QString m = errorOf([&] {
+            db::Connection c(p);
+            c.exec(QStringLiteral("SELECT count(*), sum(length(x)) FROM t"));
+        });
+        QVERIFY2(m.contains(QStringLiteral("danneggiato")), qPrintable(m));
     }
 
     void computedColumns()

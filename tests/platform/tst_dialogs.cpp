@@ -2,6 +2,11 @@
 #include "ScriptedDialogs.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QListView>
+#include <QTemporaryDir>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -12,6 +17,55 @@ class tst_dialogs : public QObject
 {
     Q_OBJECT
 private slots:
+    // What the real open dialog lists, for the filters the windows use.
+    void fileDialogListing_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<int>("which");
+        QTest::addColumn<QStringList>("listed");
+        const QString import = QStringLiteral("Dati Ascii Q.40 (*.CSV;*.TXT)|*.CSV;*.TXT|Tutti i file (*.*)|*.*");
+        QTest::newRow("records, either case") << import << 0 << QStringList{"B.CSV", "a.csv", "c.Txt"};
+        QTest::newRow("every file") << import << 1
+                                    << QStringList{"B.CSV", "Low.q40", "a.csv", "c.Txt", "d.dat", "noext", "x.Q40"};
+        QTest::newRow("archives") << QStringLiteral("Modelli Q.40 (*.Q40)|*.Q40") << 0 << QStringList{"Low.q40", "x.Q40"};
+    }
+    void fileDialogListing()
+    {
+        QFETCH(QString, filter);
+        QFETCH(int, which);
+        QFETCH(QStringList, listed);
+        QTemporaryDir dir;
+        for (const char *n : {"a.csv", "B.CSV", "c.Txt", "d.dat", "noext", "x.Q40", "Low.q40"}) {
+            QFile f(dir.filePath(QLatin1String(n)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        QFileDialog dlg;
+        dlg.setOption(QFileDialog::DontUseNativeDialog);
+        ui::FileRequest req;
+        req.filter = filter;
+        req.initialFolder = dir.path() + QLatin1Char('/');
+        ui::prepareFileDialog(dlg, req);
+        const QStringList filters = dlg.nameFilters();
+        dlg.selectNameFilter(filters[which]);
+        auto *list = dlg.findChild<QListView *>(QStringLiteral("listView"));
+        QVERIFY(list);
+        auto names = [&] {
+            QStringList out;
+            const QModelIndex root = list->rootIndex();
+            for (int r = 0; r < list->model()->rowCount(root); ++r)
+                out << list->model()->index(r, 0, root).data().toString();
+            out.sort();
+            return out;
+        };
+        QTRY_COMPARE(names(), listed);
+        // The operator reads the descriptions as written, not the patterns behind them.
+        auto *combo = dlg.findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        QVERIFY(combo);
+        const QStringList parts = filter.split(QLatin1Char('|'));
+        for (int i = 0; i < combo->count(); ++i)
+            QCOMPARE(combo->itemText(i), parts[2 * i]);
+    }
+
     void scripted()
     {
         auto &d = ui::ScriptedDialogs::install();

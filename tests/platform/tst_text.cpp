@@ -57,7 +57,13 @@ private slots:
         QTest::newRow("lone CR") << QByteArray("a\rb\r") << QStringList{"a", "b"};
         QTest::newRow("no end on last") << QByteArray("a\r\nb") << QStringList{"a", "b"};
         QTest::newRow("empty line kept") << QByteArray("a\r\n\r\nb") << QStringList{"a", "", "b"};
-        QTest::newRow("LF is not an end") << QByteArray("a\nb\r\n") << QStringList{"a\nb"};
+        QTest::newRow("LF ends a line too") << QByteArray("a\nb\r\n") << QStringList{"a", "b"};
+        QTest::newRow("mixed ends") << QByteArray("a\nb\rc\r\nd\n\re") << QStringList{"a", "b", "c", "d", "", "e"};
+        QTest::newRow("UTF-8 with its mark") << QByteArray("\xEF\xBB\xBF" "citt\xC3\xA0;1\xC2\xB0\r\n")
+                                             << QStringList{QStringLiteral("città;1°")};
+        QTest::newRow("UTF-8 bytes without the mark stay 1252")
+            << QByteArray("citt\xC3\xA0\r\n") << QStringList{QStringLiteral("cittÃ\u00A0")};
+        QTest::newRow("mark alone") << QByteArray("\xEF\xBB\xBF") << QStringList{};
         QTest::newRow("empty") << QByteArray() << QStringList{};
         QTest::newRow("ANSI letters") << QByteArray("citt\xe0\r\n") << QStringList{QStringLiteral("città")};
     }

@@ -1,0 +1,90 @@
+#pragma once
+// The Wek questionnaire: the stored query rewritten to the selection, the
+// header block and the seventeen tables written into the questionnaire file.
+// No widgets: the generate dialog follows the run through the progress callback.
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+namespace db {
+class Connection;
+}
+namespace text {
+class Writer;
+}
+
+class QuestionarioWEK
+{
+public:
+    enum class Esito { Scritto, NessunDato };
+    // Bar value and caption at the start of each table; the dialog lets events run there.
+    using Avanzamento = std::function<void(int valore, const QString &didascalia)>;
+
+    // The woman's age in years at the intervention, with its fraction: each day
+    // count divided by 365.25, then subtracted.
+    static const QString E;
+    // Whole days from the certification to the intervention, -1 when negative.
+    static const QString W;
+
+    // The filter with every "Where" taken out (exact, case-sensitive).
+    static QString senzaWhere(const QString &filtro);
+    // The text of qrySchedeQ40 for a filter already without "Where".
+    static QString testoQrySchede(const QString &filtroQuestionario);
+
+    // A run over the open archive of the module state, writing FileQuestionario.
+    // Throws RuntimeError; NessunDato writes no file.
+    static Esito GeneraQuestionario(const QString &filtro, const Avanzamento &avanzamento = {});
+
+    // Rewrites the stored query qrySchedeQ40 to the selection and takes the
+    // snapshot of it that the tables of a run read on this connection.
+    static void Selezione(db::Connection &conn, const QString &filtroQuestionario);
+
+    // The parts of a run, for a connection prepared by Selezione; lines go to `out`.
+    QuestionarioWEK(db::Connection &conn, text::Writer &out, Avanzamento avanzamento = {});
+    void Intestazione(); // the sixteen header lines
+    QString RigaMinorenni();
+
+    void TabellaEta();
+    void TabellaResidenza();
+    void TabellaCittadinanza();
+    void TabellaStatoCivile();
+    void TabellaTitoloStudio();
+    void TabellaProfessione();
+    void TabellaGravidanzePrecedenti();
+    void TabellaEtaGestazionale();
+    void TabellaCertificazione();
+    void TabellaUrgenzaAssenso();
+    void TabellaAttesaIntervento();
+    void TabellaLuogoIntervento();
+    void TabellaTipoIntervento();
+    void TabellaTerapiaAntalgica();
+    void TabellaDurataDegenza();
+    void TabellaComplicanze();
+    void TabellaAndamentoMensile();
+    void Tabelle(); // the seventeen, in their order
+
+    std::array<qint32, 21> Conteggi{};
+    qint32 Selezionate = 0, Complete = 0, Incomplete = 0;
+
+private:
+    struct Gruppo
+    {
+        QVariant valore;
+        qint32 casi;
+    };
+    std::vector<Gruppo> gruppi(const QString &sql);
+    void inizio(int valore, const QString &didascalia);
+    void azzera() { Conteggi.fill(0); }
+    void riga(const QString &s);
+    void titolo(const QString &s); // two empty lines, then the title
+    void tabellaCodici(const QString &colonna);
+    qint32 somma(std::initializer_list<int> indici) const;
+
+    db::Connection *m_conn = nullptr;
+    text::Writer *m_out = nullptr;
+    Avanzamento m_avanzamento;
+};
