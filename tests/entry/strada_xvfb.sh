@@ -41,7 +41,7 @@ clic "JOL-2010" 550 370 2 # Modello Q.40
 F="Modello Q.40"
 NUOVO="347 446"; CANCELLA="436 446"; ESCI="517 446"; PRIMO="19 446"; ULTIMO="609 446"
 valori=(01000401 10 3 1980 001 272 058 091 "" 100 2 3 1 4 2 1 0 0 0 1 8 9
-        10 3 2010 1 3 2010 1 2 0 3 2 "" 1 1 1 1)
+        10 3 2010 1 3 2010 1 2 0 3 2 1 1 1 1)
 scrivi() { # types the record, leaving out the last $1 boxes
     local n=$(( ${#valori[@]} - $1 )) i
     for ((i = 0; i < n; i++)); do

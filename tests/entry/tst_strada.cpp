@@ -52,7 +52,6 @@ const QList<QPair<const char *, const char *>> kScheda = {
     {"txtAssenso", "0"},
     {"txtLuogo", "3"},
     {"txtTipoInt", "2"},
-    {"txtTipoIntAltro", ""},
     {"txtTerAnta", "1"},
     {"txtRegRicovero", "1"},
     {"txtDurataDeg", "1"},
