@@ -130,13 +130,14 @@ bool frmQ40::memorizza()
 {
     // SalvaCampi tells the operator why the record set refused the row; a row still
     // pending after it was not stored, and stays pending for another try or ANNULLA.
+    bool salvata = false;
     try {
-        SalvaCampi();
+        salvata = SalvaCampi();
     } catch (const RuntimeError &e) {
         errore(QStringLiteral("La scheda non è stata salvata:"), e.description());
         return false;
     }
-    return recSchedeQ40 && recSchedeQ40->State() &&
+    return salvata && recSchedeQ40 && recSchedeQ40->State() &&
            recSchedeQ40->EditMode() == Recordset::adEditNone;
 }
 
