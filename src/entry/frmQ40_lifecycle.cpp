@@ -128,16 +128,15 @@ void frmQ40::nuovaScheda()
 
 bool frmQ40::memorizza()
 {
-    // SalvaCampi tells the operator why the record set refused the row; a row still
-    // pending after it was not stored, and stays pending for another try or ANNULLA.
-    bool salvata = false;
+    // A refused row stays pending in the record set, for another try or ANNULLA;
+    // the operator is told why.
     try {
-        salvata = SalvaCampi();
+        SalvaCampi();
     } catch (const RuntimeError &e) {
         errore(QStringLiteral("La scheda non è stata salvata:"), e.description());
         return false;
     }
-    return salvata && recSchedeQ40 && recSchedeQ40->State() &&
+    return recSchedeQ40 && recSchedeQ40->State() &&
            recSchedeQ40->EditMode() == Recordset::adEditNone;
 }
 
