@@ -16,6 +16,7 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QEvent>
+#include <QShowEvent>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
@@ -155,6 +156,15 @@ bool frmMain::event(QEvent *e)
     if (e->type() == QEvent::WindowActivate)
         Form_Activate();
     return QWidget::event(e);
+}
+
+void frmMain::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (e->spontaneous())
+        return; // restored from the task bar: the desktop activates it
+    activateWindow();
+    Form_Activate();
 }
 
 frmMain::Operazione::Operazione(frmMain *f) : m_f(f)

@@ -63,6 +63,9 @@ public:
 
 protected:
     bool event(QEvent *e) override;
+    // Each showing makes the window the active one and runs its activation rule,
+    // also on a desktop that does not activate a newly shown window by itself.
+    void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
 
 private:

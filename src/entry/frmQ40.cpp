@@ -97,6 +97,8 @@ void frmQ40::Show()
         Form_Load();
     }
     show();
+    // The operator types into the form at once, whatever the desktop does with new windows.
+    activateWindow();
 }
 
 void frmQ40::Form_Load()
@@ -157,6 +159,8 @@ void frmQ40::Form_Activate()
 
 void frmQ40::cbEsci_Click()
 {
+    if (m_occupato)
+        return; // an operation is still at work on this window
     ui::setHourglass();
     if (vb::Val(Chiamante) != 1) {
         hide();

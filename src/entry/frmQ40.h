@@ -42,6 +42,9 @@ class frmQ40 : public QWidget
 {
     Q_OBJECT
     friend class tst_frmQ40;
+    friend class tst_timer;
+    friend class tst_lifecycle;
+    friend class tst_strada;
 
 public:
     static frmQ40 *instance(); // creates the window when it is not loaded (not yet its load)
@@ -252,6 +255,31 @@ private:
     QString StrSQL;
     QString StrTemp;
     QString UltimoTxt;
+
+    // life cycle, edit-state timer and cross-field checks (frmQ40_lifecycle.cpp,
+    // frmQ40_timer.cpp, frmQ40_cross.cpp)
+    void nuovaScheda();
+    void salvaScheda(bool modifica); // SALVA, or MODIFICA which also tests the municipality boxes
+    void cancellaScheda();
+    void annullaModifiche();
+    bool memorizza(); // SalvaCampi; false, with the operator told why, when the row is not stored
+    void rilevaModifica();
+    void statoPulsanti();
+    void navigazionePerPosizione();
+    void selezionaTutto();
+    bool m_inTimer = false;
+    bool m_ricarica = false; // the form is reloading the record shown
+    // An operation of the action buttons is at work and lets window events run: a click
+    // on a button of the row meanwhile starts nothing, nor closes the window under it.
+    int m_occupato = 0;
+    struct Occupato
+    {
+        explicit Occupato(frmQ40 *f) : f(f) { ++f->m_occupato; }
+        ~Occupato() { --f->m_occupato; }
+        Occupato(const Occupato &) = delete;
+        Occupato &operator=(const Occupato &) = delete;
+        frmQ40 *f;
+    };
 
     bool m_caricato = false; // its load has run
     bool m_inGoTo = false;   // the go-to box is open

@@ -177,8 +177,9 @@ void frmQ40::creaControlli()
 
     TimerQ40 = new QTimer(this);
     TimerQ40->setObjectName(QStringLiteral("TimerQ40"));
-    // The original ticks every millisecond; a few milliseconds look the same to the operator.
-    TimerQ40->setInterval(5);
+    // Every 20 ms: no lag the operator can see, and no processor time beyond that of
+    // the idle window (1 ms costs a few per cent of a core; bench_timer_idle).
+    TimerQ40->setInterval(20);
     connect(TimerQ40, &QTimer::timeout, this, &frmQ40::TimerQ40_Timer);
 
     // Hidden reference data: place names of birth and residence, nationalities.

@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
+#include <QTimer>
 
 using namespace JOL2000_Main;
 
@@ -127,6 +129,7 @@ void frmQ40::caricaCittadinanze()
 
 void frmQ40::Aggiorna_SchedeQ40(qint32 &TipoLista)
 {
+    const QScopedValueRollback ricarica(m_ricarica, true);
     StrSQL = QStringLiteral("SELECT ");
     QStringList cols;
     for (const char *c : kColonne)
@@ -167,6 +170,9 @@ void frmQ40::Aggiorna_SchedeQ40(qint32 &TipoLista)
     QCoreApplication::processEvents();
 
     mostraPrimaScheda();
+    // A selection without records shows no record, rather than the one shown before it.
+    if (NumSchede == 0)
+        tenta([&] { PulisciCampi(); });
     aggiornaDidascalie();
 }
 
@@ -231,9 +237,14 @@ void frmQ40::recSchedeQ40_MoveComplete(int adReason, Recordset &pRecordset)
 }
 
 // The move buttons are disabled on an empty record set; should one be pressed
-// anyway, the failed move leaves the form as it is.
+// anyway, nothing moves and the position stays 0.
 void frmQ40::cbFirst_Click()
 {
+    if (m_occupato)
+        return;
+    const QScopedValueRollback ricarica(m_ricarica, true);
+    if (!recSchedeQ40 || recSchedeQ40->RecordCount() < 1)
+        return;
     tenta([&] {
         recSchedeQ40->MoveFirst();
         PosScheda = 1;
@@ -245,6 +256,11 @@ void frmQ40::cbFirst_Click()
 
 void frmQ40::cbLast_Click()
 {
+    if (m_occupato)
+        return;
+    const QScopedValueRollback ricarica(m_ricarica, true);
+    if (!recSchedeQ40 || recSchedeQ40->RecordCount() < 1)
+        return;
     tenta([&] {
         recSchedeQ40->MoveLast();
         PosScheda = recSchedeQ40->AbsolutePosition();
@@ -256,6 +272,9 @@ void frmQ40::cbLast_Click()
 
 void frmQ40::cbNext_Click()
 {
+    if (m_occupato)
+        return;
+    const QScopedValueRollback ricarica(m_ricarica, true);
     if (PosScheda < NumSchede) {
         tenta([&] {
             recSchedeQ40->MoveNext();
@@ -272,6 +291,9 @@ void frmQ40::cbNext_Click()
 
 void frmQ40::cbPrev_Click()
 {
+    if (m_occupato)
+        return;
+    const QScopedValueRollback ricarica(m_ricarica, true);
     if (PosScheda >= 2) {
         tenta([&] {
             recSchedeQ40->MovePrevious();
@@ -287,7 +309,13 @@ void frmQ40::cbNScheda_GotFocus()
 {
     if (m_inGoTo)
         return;
+    // Moving away from a pending new record or a modification would store it unasked.
+    if (TipoEdit != 0) {
+        cbNuovo->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     m_inGoTo = true;
+    const QScopedValueRollback ricarica(m_ricarica, true);
     qint32 numero = 0;
     try {
         // Empty, not a number or beyond the 16-bit range: no record to go to.
@@ -312,6 +340,7 @@ void frmQ40::cbNScheda_GotFocus()
         }
     }
     cbEsci->setFocus(Qt::OtherFocusReason);
+    cbNScheda->setDown(false);
     m_inGoTo = false;
 }
 
@@ -322,7 +351,11 @@ bool frmQ40::eventFilter(QObject *watched, QEvent *e)
     if (watched == cbNScheda && e->type() == QEvent::FocusIn) {
         // A box or another window giving the focus back is no visit of the counter.
         const auto reason = static_cast<QFocusEvent *>(e)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+        // A click gives the focus before the button takes its press: the box opens once
+        // the press has been handled, so the button is not left drawn pressed.
+        if (reason == Qt::MouseFocusReason)
+            QTimer::singleShot(0, this, [this] { cbNScheda_GotFocus(); });
+        else if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
             cbNScheda_GotFocus();
     }
     return QWidget::eventFilter(watched, e);
@@ -355,13 +388,19 @@ void frmQ40::svuotaDopoErrore()
 
 void frmQ40::cbTutte_Click()
 {
+    if (m_occupato)
+        return;
     filtra(this, 1, [this] { svuotaDopoErrore(); });
 }
 void frmQ40::cbComplete_Click()
 {
+    if (m_occupato)
+        return;
     filtra(this, -1, [this] { svuotaDopoErrore(); });
 }
 void frmQ40::cbIncomplete_Click()
 {
+    if (m_occupato)
+        return;
     filtra(this, 0, [this] { svuotaDopoErrore(); });
 }

@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <cmath>
 
 struct Recordset::Row
@@ -472,6 +473,14 @@ void Recordset::CancelUpdate()
 
 void Recordset::flushEdit()
 {
+    if (m_editMode == adEditAdd && m_edit &&
+        std::none_of(m_edit->changed.begin(), m_edit->changed.end(), [](bool c) { return c; })) {
+        // Moving away from an addition that set no column adds no empty row.
+        m_edit.reset();
+        m_editMode = adEditNone;
+        m_pos = m_posBeforeAdd;
+        return;
+    }
     if (m_editMode != adEditNone)
         Update();
 }

@@ -1,0 +1,337 @@
+// The edit-state timer of the record form: each test runs the ticks itself.
+#include "SchedeProva.h"
+#include "ScriptedDialogs.h"
+#include "Wiring.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+using namespace JOL2000_Main;
+using namespace schede_prova;
+
+class tst_timer : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestProgram> prog;
+
+    static void tick(frmQ40 *f) { f->TimerQ40_Timer(); }
+
+    static QString navigazione(frmQ40 *f)
+    {
+        QString s;
+        for (QPushButton *b : {f->cbFirst, f->cbPrev, f->cbNext, f->cbLast})
+            s += b->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+        return s;
+    }
+    static QString stati(frmQ40 *f)
+    {
+        QString s;
+        for (QPushButton *b : {f->cbTutte, f->cbComplete, f->cbIncomplete})
+            s += b->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+        return s;
+    }
+    static void verificaModifica(frmQ40 *f, const char *voce)
+    {
+        QCOMPARE(f->cbNuovo->text(), QString::fromLatin1(voce));
+        QCOMPARE(f->cbCancella->text(), QStringLiteral("ANNULLA"));
+        QVERIFY(f->cbCancella->isEnabled());
+        QVERIFY(!f->cbEsci->isEnabled());
+        QCOMPARE(navigazione(f), QStringLiteral("0000"));
+        QCOMPARE(stati(f), QStringLiteral("000"));
+    }
+    static bool nessunaScelta(const OptionGroup &g)
+    {
+        for (QRadioButton *b : g)
+            if (b->isChecked())
+                return false;
+        return true;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        prog = std::make_unique<TestProgram>();
+        QDir().mkpath(prog->dati());
+        ConnCodici = vb::connString(prog->file(QStringLiteral("CodOmbur.dat")));
+        wireWindows();
+    }
+    void cleanupTestCase()
+    {
+        scarica();
+        prog.reset();
+    }
+    void init()
+    {
+        ui::ScriptedDialogs::install();
+        TipoListaCorrente = 1;
+    }
+    void cleanup() { scarica(); }
+
+    void cifraCambiata()
+    {
+        crea(*prog, QStringLiteral("Prova"), 3);
+        frmQ40 *f = apri();
+        QVERIFY(f);
+        tick(f);
+        QCOMPARE(f->cbNuovo->text(), QStringLiteral("NUOVO"));
+        QCOMPARE(navigazione(f), QStringLiteral("0011"));
+        f->txtStatCiv->setFocus(Qt::TabFocusReason);
+        tick(f);
+        QCOMPARE(f->TipoEdit, qint16(0)); // the same digit is no change
+        QVERIFY(f->opStatCiv.value(2)->isChecked());
+        f->txtStatCiv->setText(QStringLiteral("3"));
+        tick(f);
+        QCOMPARE(f->TipoEdit, qint16(2));
+        verificaModifica(f, "MODIFICA");
+        f->txtStatCiv->clear();
+        tick(f);
+        QVERIFY(nessunaScelta(f->opStatCiv));
+        verificaModifica(f, "MODIFICA");
+    }
+
+    void nuovaSchedaRestaNuova()
+    {
+        crea(*prog, QStringLiteral("Prova"), 3);
+        frmQ40 *f = apri();
+        QVERIFY(f);
+        f->cbNuovo_Click();
+        tick(f);
+        verificaModifica(f, "SALVA");
+        f->txtGNasc->setFocus(Qt::TabFocusReason);
+        f->txtGNasc->setText(QStringLiteral("12"));
+        tick(f);
+        tick(f);
+        QCOMPARE(f->TipoEdit, qint16(1));
+        verificaModifica(f, "SALVA");
+    }
+
+    void entrataInCasella_data()
+    {
+        QTest::addColumn<QString>("casella");
+        QTest::addColumn<bool>("modifica");
+        QTest::newRow("birth municipality") << "txtCodComNasc" << true;
+        QTest::newRow("residence municipality") << "txtCodComRes" << true;
+        QTest::newRow("birth province of a full place code") << "txtCodPrvNasc" << true;
+        QTest::newRow("residence province of a full place code") << "txtCodPrvRes" << true;
+        QTest::newRow("day of birth") << "txtGNasc" << false;
+        QTest::newRow("institute") << "txtCodIstituto" << false;
+    }
+    void entrataInCasella()
+    {
+        QFETCH(QString, casella);
+        QFETCH(bool, modifica);
+        crea(*prog, QStringLiteral("Prova"), 3);
+        frmQ40 *f = apri();
+        QVERIFY(f);
+        tick(f);
+        f->findChild<QLineEdit *>(casella)->setFocus(Qt::TabFocusReason);
+        tick(f);
+        tick(f);
+        QCOMPARE(f->TipoEdit, qint16(modifica ? 2 : 0));
+        QCOMPARE(f->cbNuovo->text(), modifica ? QStringLiteral("MODIFICA") : QStringLiteral("NUOVO"));
+    }
+
+    void navigazionePerPosizione_data()
+    {
+        QTest::addColumn<int>("schede");
+        QTest::addColumn<int>("avanti"); // presses of cbNext from the first
+        QTest::addColumn<QString>("attesa");
+        QTest::newRow("one record") << 1 << 0 << "0000";
+        QTest::newRow("first of three") << 3 << 0 << "0011";
+        QTest::newRow("second of three") << 3 << 1 << "1111";
+        QTest::newRow("last of three") << 3 << 2 << "1100";
+        QTest::newRow("next pressed on the last") << 3 << 3 << "1100";
+    }
+    void navigazionePerPosizione()
+    {
+        QFETCH(int, schede);
+        QFETCH(int, avanti);
+        QFETCH(QString, attesa);
+        crea(*prog, QStringLiteral("Prova"), schede);
+        frmQ40 *f = apri();
+        QVERIFY(f);
+        tick(f);
+        for (int i = 0; i < avanti; ++i) {
+            f->cbNext_Click();
+            tick(f);
+        }
+        QCOMPARE(navigazione(f), attesa);
+        QCOMPARE(stati(f), QStringLiteral("111"));
+        QVERIFY(f->cbCancella->isEnabled());
+        QVERIFY(f->cbEsci->isEnabled());
+    }
+
+    // Reaching the last record and coming back enables next and last again.
+    void navigazioneRiprende()
+    {
+        crea(*prog, QStringLiteral("Prova"), 3);
+        frmQ40 *f = apri();
+        QVERIFY(f);
+        f->cbLast_Click();
+        tick(f);
+        f->cbNext_Click();
+        QCOMPARE(navigazione(f), QStringLiteral("1100"));
+        f->cbPrev_Click();
+        tick(f);
+        QCOMPARE(f->PosScheda, 2);
+        QCOMPARE(navigazione(f), QStringLiteral("1111"));
+    }
+
+    void dopoCancellataLUltima()
+    {
+        crea(*prog, QStringLiteral("Prova"), 1);
+        frmQ40 *f = apri();
+        QVERIFY(f);
+        tick(f);
+        f->cbComplete->setEnabled(false); // the status buttons keep whatever state they had
+        ui::ScriptedDialogs::install().answer(ui::Answer::Yes);
+        f->cbCancella_Click();
+        tick(f);
+        QCOMPARE(f->cbNuovo->text(), QStringLiteral("NUOVO"));
+        QCOMPARE(f->cbCancella->text(), QStringLiteral("CANCELLA"));
+        QVERIFY(!f->cbCancella->isEnabled());
+        QVERIFY(f->cbEsci->isEnabled());
+        QVERIFY(!f->sstDati->isEnabled());
+        QVERIFY(!f->sstLuogoIntervento->isEnabled());
+        QCOMPARE(navigazione(f), QStringLiteral("0000"));
+        QCOMPARE(stati(f), QStringLiteral("101"));
+    }
+
+    void apertaDallaLista()
+    {
+        crea(*prog, QStringLiteral("Prova"), 3);
+        frmQ40 *f = apri();
+        QVERIFY(f);
+        f->Chiamante = QStringLiteral("2");
+        f->cbNext_Click();
+        tick(f);
+        QCOMPARE(navigazione(f), QStringLiteral("0000"));
+        QCOMPARE(stati(f), QStringLiteral("000"));
+        // ...also after an edit ends.
+        f->TipoEdit = 2;
+        f->ControllaCB = true;
+        tick(f);
+        f->TipoEdit = 0;
+        f->ControllaCB = true;
+        tick(f);
+        QCOMPARE(f->cbNuovo->text(), QStringLiteral("NUOVO"));
+        QCOMPARE(navigazione(f), QStringLiteral("0000"));
+        QCOMPARE(stati(f), QStringLiteral("000"));
+    }
+
+    void tornoAllaConsultazione()
+    {
+        crea(*prog, QStringLiteral("Prova"), 3);
+        frmQ40 *f = apri();
+        QVERIFY(f);
+        f->TipoEdit = 2;
+        f->ControllaCB = true;
+        tick(f);
+        f->sstDati->setCurrentIndex(1);
+        // A store ends the edit: the browse captions and the first data tab come back.
+        f->TipoEdit = 0;
+        f->ControllaCB = true;
+        tick(f);
+        QCOMPARE(f->cbNuovo->text(), QStringLiteral("NUOVO"));
+        QCOMPARE(f->cbCancella->text(), QStringLiteral("CANCELLA"));
+        QVERIFY(f->cbEsci->isEnabled());
+        QCOMPARE(f->sstDati->currentIndex(), 0);
+        QCOMPARE(navigazione(f), QStringLiteral("0011"));
+        QCOMPARE(stati(f), QStringLiteral("111"));
+        QVERIFY(!f->ControllaCB);
+    }
+
+    // Nothing of the buttons moves while the form is not ready; a change is still seen.
+    void formNonPronta()
+    {
+        crea(*prog, QStringLiteral("Prova"), 3);
+        frmQ40 *f = apri();
+        QVERIFY(f);
+        tick(f);
+        f->txtGNasc->setFocus(Qt::TabFocusReason);
+        f->txtGNasc->setText(QStringLiteral("11"));
+        f->FormPronto = false;
+        tick(f);
+        QCOMPARE(f->TipoEdit, qint16(2));
+        QVERIFY(f->ControllaCB);
+        QCOMPARE(f->cbNuovo->text(), QStringLiteral("NUOVO"));
+        f->FormPronto = true;
+        tick(f);
+        QCOMPARE(f->cbNuovo->text(), QStringLiteral("MODIFICA"));
+        QVERIFY(!f->ControllaCB);
+    }
+
+    void archivioVuoto()
+    {
+        crea(*prog, QStringLiteral("Vuoto"), 0);
+        frmQ40 *f = apri();
+        QVERIFY(f);
+        QVERIFY(f->sstDati->isEnabled());
+        tick(f);
+        QVERIFY(!f->sstDati->isEnabled());
+        QVERIFY(!f->cbCancella->isEnabled());
+        QCOMPARE(navigazione(f), QStringLiteral("0000"));
+        // A new record on the empty archive opens the panels.
+        f->cbNuovo_Click();
+        tick(f);
+        QVERIFY(f->sstDati->isEnabled());
+        verificaModifica(f, "SALVA");
+        QCOMPARE(f->cbNScheda->text(), QStringLiteral("000001 / 000001"));
+    }
+
+    void selezioneDiTutto()
+    {
+        crea(*prog, QStringLiteral("Prova"), 3);
+        frmQ40 *f = apri();
+        QVERIFY(f);
+        tick(f);
+        QLineEdit *g = f->txtGNasc; // holds "10", two characters at most
+        g->setFocus(Qt::MouseFocusReason);
+        g->setCursorPosition(1);
+        tick(f);
+        QCOMPARE(g->selectedText(), QStringLiteral("10"));
+        QCOMPARE(f->UltimoTxt, QStringLiteral("txtGNasc"));
+        QTest::keyClick(g, Qt::Key_1);
+        QCOMPARE(g->text(), QStringLiteral("1"));
+        tick(f);
+        QCOMPARE(g->selectedText(), QString());
+        QTest::keyClick(g, Qt::Key_5);
+        QCOMPARE(g->text(), QStringLiteral("15"));
+        tick(f);
+        QCOMPARE(g->selectedText(), QStringLiteral("15"));
+        // Keys typed after the entry and before the tick are not selected for replacing.
+        QLineEdit *s = f->txtSettAmenorrea;
+        s->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(s, Qt::Key_1);
+        tick(f);
+        QTest::keyClick(s, Qt::Key_2);
+        QCOMPARE(s->text(), QStringLiteral("12"));
+        g->setFocus(Qt::MouseFocusReason);
+        tick(f);
+        // Back in the same box after a button, not full: not selected again.
+        g->setText(QStringLiteral("1"));
+        f->cbNuovo->setFocus(Qt::MouseFocusReason);
+        tick(f);
+        g->setFocus(Qt::MouseFocusReason);
+        g->deselect();
+        tick(f);
+        QCOMPARE(g->selectedText(), QString());
+        // Another box is selected on entry.
+        f->txtMNasc->setFocus(Qt::MouseFocusReason);
+        f->txtMNasc->deselect();
+        tick(f);
+        QCOMPARE(f->txtMNasc->selectedText(), QStringLiteral("3"));
+        QCOMPARE(f->UltimoTxt, QStringLiteral("txtMNasc"));
+        // The form cleared: the next box entered is selected again.
+        f->UltimoTxt = QStringLiteral("txtGNasc");
+        f->PulisciCampi();
+        QCOMPARE(f->UltimoTxt, QString());
+    }
+};
+
+QTEST_MAIN(tst_timer)
+#include "tst_timer.moc"
