@@ -14,3 +14,31 @@ inline void useBenchProgramFolder(const QTemporaryDir &dir)
     QDir(dir.path()).mkdir(QStringLiteral("Dati"));
     files::setProgramFolder(dir.path());
 }
+
+// Fills tabModQ40 of an existing archive with `n` records in one transaction;
+// `value(row, column)` gives each value (rows from 1).
+#include "Database.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <functional>
+
+inline void fillBenchArchive(const QString &path, int n,
+                             const std::function<QVariant(int row, const QString &column)> &value)
+{
+    db::Connection c(path);
+    c.begin();
+    const QStringList cols = c.columnNames(QStringLiteral("tabModQ40"));
+    QStringList marks;
+    for (qsizetype i = 0; i < cols.size(); ++i)
+        marks << QStringLiteral("?");
+    QSqlQuery q =
+        c.prepare(QStringLiteral("INSERT INTO tabModQ40 VALUES (%1)").arg(marks.join(QLatin1Char(','))));
+    for (int r = 1; r <= n; ++r) {
+        for (qsizetype i = 0; i < cols.size(); ++i)
+            q.bindValue(int(i), value(r, cols[i]));
+        db::Connection::run(q);
+    }
+    c.commit();
+}

@@ -71,33 +71,18 @@ int main(int argc, char **argv)
 
     const QString arch = dir.filePath(QStringLiteral("Dati/Bench.Q40"));
     archivio::createFromTemplate(arch, QStringLiteral("2010"), QStringLiteral("Generico"));
-    {
-        db::Connection c(arch);
-        c.begin();
-        const QStringList cols = c.columnNames(QStringLiteral("tabModQ40"));
-        QStringList marks;
-        for (int i = 0; i < cols.size(); ++i)
-            marks << QStringLiteral("?");
-        QSqlQuery q = c.prepare(
-            QStringLiteral("INSERT INTO tabModQ40 VALUES (%1)").arg(marks.join(QLatin1Char(','))));
-        const char *ist[] = {"01000401", "01000402"};
-        for (int r = 1; r <= n; ++r) {
-            for (int i = 0; i < cols.size(); ++i) {
-                QVariant v = QStringLiteral("%1").arg((r * 7 + i) % 9);
-                if (cols[i] == QLatin1String("NomeFile"))
-                    v = QStringLiteral("Bench");
-                else if (cols[i] == QLatin1String("NumScheda"))
-                    v = QStringLiteral("%1").arg(r, 6, 10, QLatin1Char('0'));
-                else if (cols[i] == QLatin1String("CodIstCura"))
-                    v = QLatin1String(ist[r % 2]);
-                else if (cols[i] == QLatin1String("DatiOK"))
-                    v = 1;
-                q.bindValue(i, v);
-            }
-            db::Connection::run(q);
-        }
-        c.commit();
-    }
+    const char *ist[] = {"01000401", "01000402"};
+    fillBenchArchive(arch, n, [&](int r, const QString &col) -> QVariant {
+        if (col == QLatin1String("NomeFile"))
+            return QStringLiteral("Bench");
+        if (col == QLatin1String("NumScheda"))
+            return QStringLiteral("%1").arg(r, 6, 10, QLatin1Char('0'));
+        if (col == QLatin1String("CodIstCura"))
+            return QLatin1String(ist[r % 2]);
+        if (col == QLatin1String("DatiOK"))
+            return 1;
+        return QString::number((r * 7 + int(col.size())) % 9);
+    });
 
     const QString out = dir.filePath(QStringLiteral("Ombur/Bench.txt"));
     QElapsedTimer t;

@@ -17,28 +17,16 @@ namespace {
 void riempi(const QString &path, const QString &nome, int n, int condivisi)
 {
     archivio::createFromTemplate(path, QStringLiteral("2010"), QStringLiteral("Generico"));
-    db::Connection c(path);
-    c.begin();
-    const QStringList cols = c.columnNames(QStringLiteral("tabModQ40"));
-    QStringList marks;
-    for (int i = 0; i < cols.size(); ++i)
-        marks << QStringLiteral("?");
-    QSqlQuery q = c.prepare(QStringLiteral("INSERT INTO tabModQ40 VALUES (%1)").arg(marks.join(',')));
-    for (int r = 1; r <= n; ++r) {
+    fillBenchArchive(path, n, [&](int r, const QString &col) -> QVariant {
         const bool shared = r <= condivisi;
-        for (int i = 0; i < cols.size(); ++i) {
-            QVariant v = QString::number((r * 7 + i) % 9);
-            if (cols[i] == QLatin1String("NomeFile"))
-                v = shared ? QStringLiteral("Comune") : nome;
-            else if (cols[i] == QLatin1String("NumScheda"))
-                v = QStringLiteral("%1").arg(r, 6, 10, QLatin1Char('0'));
-            else if (cols[i] == QLatin1String("DatiOK"))
-                v = 1;
-            q.bindValue(i, v);
-        }
-        db::Connection::run(q);
-    }
-    c.commit();
+        if (col == QLatin1String("NomeFile"))
+            return shared ? QStringLiteral("Comune") : nome;
+        if (col == QLatin1String("NumScheda"))
+            return QStringLiteral("%1").arg(r, 6, 10, QLatin1Char('0'));
+        if (col == QLatin1String("DatiOK"))
+            return 1;
+        return QString::number((r * 7 + int(col.size())) % 9);
+    });
 }
 
 } // namespace

@@ -12,3 +12,5 @@ CREATE INDEX Comuni_Aborto_Comune ON Comuni_Aborto (Comune);
 CREATE INDEX Istituti_Comune ON Istituti ("Codice comune");
 CREATE INDEX Istituti_Denominazione_comune ON Istituti ("Denominazione comune");
 CREATE UNIQUE INDEX Lista_Province_Sigla ON Lista_Province (Sigla);
+-- The institute code is the key by its value: "1000401" is the institute "01000401".
+CREATE UNIQUE INDEX Istituti_Codice_valore ON Istituti (CAST("Codice istituto" AS INTEGER)) WHERE "Codice istituto" <> '' AND "Codice istituto" NOT GLOB '*[^0-9]*';

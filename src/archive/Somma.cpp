@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "Error.h"
 #include "Files.h"
+#include "Statement.h"
 #include "Vb.h"
 
 #include <QDateTime>
@@ -28,51 +29,13 @@ namespace {
 
 bool isArchivio(const QString &name) { return name.endsWith(QStringLiteral(".Q40"), Qt::CaseInsensitive); }
 
-QString chiave(sqlite3_stmt *st, int nomeFile, int numScheda)
+QString chiave(const db::Statement &st, int nomeFile, int numScheda)
 {
-    const auto *a = reinterpret_cast<const char *>(sqlite3_column_text(st, nomeFile));
-    const auto *b = reinterpret_cast<const char *>(sqlite3_column_text(st, numScheda));
-    if (!a || !b)
+    if (st.isNull(nomeFile) || st.isNull(numScheda))
         return QString(); // a record without its key never matches another
-    return QString::fromUtf8(a).toCaseFolded() + QChar(0x1F) + QString::fromUtf8(b).toCaseFolded();
+    return QString::fromUtf8(st.text(nomeFile)).toCaseFolded() + QChar(0x1F) +
+           QString::fromUtf8(st.text(numScheda)).toCaseFolded();
 }
-
-class Istruzione
-{
-public:
-    Istruzione(sqlite3 *db, const QByteArray &sql) : m_db(db)
-    {
-        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK)
-            fallito();
-    }
-    ~Istruzione() { sqlite3_finalize(st); }
-    Istruzione(const Istruzione &) = delete;
-    Istruzione &operator=(const Istruzione &) = delete;
-    bool riga()
-    {
-        const int rc = sqlite3_step(st);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc != SQLITE_DONE)
-            fallito();
-        return false;
-    }
-    void esegui()
-    {
-        if (sqlite3_step(st) != SQLITE_DONE)
-            fallito();
-        sqlite3_reset(st);
-    }
-    [[noreturn]] void fallito() const
-    {
-        throw RuntimeError(QStringLiteral("Errore durante la somma degli archivi: ") +
-                           QString::fromUtf8(sqlite3_errmsg(m_db)));
-    }
-    sqlite3_stmt *st = nullptr;
-
-private:
-    sqlite3 *m_db;
-};
 
 void sincronizza(const QString &path)
 {
@@ -155,9 +118,11 @@ int Somma::esegui(const QStringList &sorgenti, const QString &risultato, qint16 
     }
     if (!sovrascrivi && QFileInfo::exists(risultato))
         throw RuntimeError(QStringLiteral("Il file esiste già: %1").arg(risultato));
+    // The result is never replaced under another copy of the program that has it open.
+    const auto claim = blocca(QFileInfo(risultato).completeBaseName());
 
     // The result is built beside its place and moved there whole.
-    QTemporaryFile tmp(datiFolder() + QStringLiteral("/.somma-XXXXXX.tmp"));
+    QTemporaryFile tmp(datiFolder() + QStringLiteral("/.somma-XXXXXX"));
     if (!tmp.open())
         throw RuntimeError(QStringLiteral("Impossibile creare il file temporaneo in %1: %2")
                                .arg(datiFolder(), tmp.errorString()));
@@ -196,61 +161,53 @@ int Somma::esegui(const QStringList &sorgenti, const QString &risultato, qint16 
                 marks << QStringLiteral("?");
                 sets << QStringLiteral("\"%1\" = ?").arg(cols[i]);
             }
-            Istruzione ins(h, QStringLiteral("INSERT INTO main.tabModQ40 VALUES (%1)").arg(marks.join(',')).toUtf8());
-            Istruzione upd(h, QStringLiteral("UPDATE main.tabModQ40 SET %1 WHERE rowid = ?")
-                                  .arg(sets.join(','))
-                                  .toUtf8());
-            QHash<QString, sqlite3_int64> presenti;
+            db::Statement ins(h, QStringLiteral("INSERT INTO main.tabModQ40 VALUES (%1)").arg(marks.join(',')));
+            db::Statement upd(h, QStringLiteral("UPDATE main.tabModQ40 SET %1 WHERE rowid = ?").arg(sets.join(',')));
+            QHash<QString, qint64> presenti; // key of each record of the result, its row
             bool tutte = false;
 
             for (int k = 0; k < sorgenti.size(); ++k) {
                 // Each source through a connection of its own: any number of them, read only.
                 db::Connection sc(sorgenti[k], db::Connection::Plain, db::Connection::ReadOnly);
-                sqlite3 *sh = sc.handle();
-                {
-                    Istruzione conta(sh, "SELECT count(*) FROM tabModQ40");
-                    conta.riga();
-                    const int totale = sqlite3_column_int(conta.st, 0);
-                    if (inizioSorgente)
-                        inizioSorgente(k, totale);
-                    Istruzione sel(sh, "SELECT * FROM tabModQ40 ORDER BY NomeFile, NumScheda");
-                    if (sqlite3_column_count(sel.st) < n)
-                        sel.fallito();
-                    int pos = 0;
-                    while (sel.riga()) {
-                        ++pos;
-                        const QString key = chiave(sel.st, iNome, iNum);
-                        auto it = key.isNull() ? presenti.end() : presenti.find(key);
-                        sqlite3_stmt *dest = nullptr;
-                        if (it == presenti.end()) {
-                            dest = ins.st;
-                        } else {
-                            bool scrivi = tutte;
-                            if (!scrivi && chiediSovrascrivi && chiediSovrascrivi()) {
-                                scrivi = true;
-                                if (chiediTutte && chiediTutte())
-                                    tutte = true;
-                            }
-                            if (scrivi) {
-                                dest = upd.st;
-                                sqlite3_bind_int64(upd.st, n + 1, *it);
-                            }
+                const int totale = sc.scalar(QStringLiteral("SELECT count(*) FROM tabModQ40")).toInt();
+                if (inizioSorgente)
+                    inizioSorgente(k, totale);
+                db::Statement sel(sc, QStringLiteral("SELECT * FROM tabModQ40 ORDER BY NomeFile, NumScheda"));
+                if (sel.columnCount() < n)
+                    throw RuntimeError(QStringLiteral("L'archivio %1 non ha le colonne di un archivio della "
+                                                      "versione corrente.")
+                                           .arg(QFileInfo(sorgenti[k]).fileName()));
+                int pos = 0;
+                while (sel.next()) {
+                    ++pos;
+                    const QString key = chiave(sel, iNome, iNum);
+                    auto it = key.isNull() ? presenti.end() : presenti.find(key);
+                    db::Statement *dest = nullptr;
+                    if (it == presenti.end()) {
+                        dest = &ins;
+                    } else {
+                        bool scrivi = tutte;
+                        if (!scrivi && chiediSovrascrivi && chiediSovrascrivi()) {
+                            scrivi = true;
+                            if (chiediTutte && chiediTutte())
+                                tutte = true;
                         }
-                        if (dest) {
-                            for (int i = 0; i < n; ++i)
-                                sqlite3_bind_value(dest, i + 1, sqlite3_column_value(sel.st, i));
-                            if (dest == ins.st) {
-                                ins.esegui();
-                                if (!key.isNull())
-                                    presenti.insert(key, sqlite3_last_insert_rowid(h));
-                            } else {
-                                upd.esegui();
-                            }
-                            sqlite3_clear_bindings(dest);
+                        if (scrivi) {
+                            dest = &upd;
+                            upd.bindInt64(n + 1, *it);
                         }
-                        if (avanzamento)
-                            avanzamento(pos, totale);
                     }
+                    if (dest) {
+                        // Column by column in the order of the table, values unchanged.
+                        for (int i = 0; i < n; ++i)
+                            dest->bindRaw(i + 1, sel.raw(i));
+                        dest->execute();
+                        if (dest == &ins && !key.isNull())
+                            presenti.insert(key, sqlite3_last_insert_rowid(h));
+                        dest->clearBindings();
+                    }
+                    if (avanzamento)
+                        avanzamento(pos, totale);
                 }
             }
             totaleRisultato = c.scalar(QStringLiteral("SELECT count(*) FROM tabModQ40")).toInt();

@@ -116,28 +116,7 @@ void frmQ40::Form_Load()
         adcProvRes.ConnectionString = ConnCodici;
         adcProvNasc.ConnectionString = ConnCodici;
     });
-    passo([&] {
-        // Every institute, with its health unit when there is one: a missing unit
-        // still gives its ASL code followed by " - ".
-        StrSQL =
-            QStringLiteral(
-                "SELECT Istituti.\"Codice istituto\", \"Unità Sanitarie Locali\".\"Codice "
-                "Regione\", "
-                "Istituti.\"Codice ASL\", Istituti.Denominazione, Istituti.\"Denominazione "
-                "comune\", "
-                "Istituti.\"Codice provincia\", Istituti.\"Sigla provincia\", "
-                "COALESCE(Istituti.\"Codice ASL\", '') || ' - ' || "
-                "COALESCE(\"Unità Sanitarie Locali\".\"Denominazione USL\", '') AS USL ") +
-            QStringLiteral(
-                "FROM Istituti LEFT JOIN \"Unità Sanitarie Locali\" ON "
-                "(\"Unità Sanitarie Locali\".\"Codice ASL\" = Istituti.\"Codice ASL\") AND "
-                "(\"Unità Sanitarie Locali\".\"Codice Regione\" = Istituti.\"Codice regione\") ") +
-            QStringLiteral("ORDER BY Istituti.\"Codice istituto\";");
-        recIstituti = std::make_unique<Recordset>();
-        auto conn = std::make_shared<db::Connection>(
-            vb::pathFromConn(ConnCodici), db::Connection::Plain, db::Connection::ReadOnly);
-        recIstituti->Open(conn, StrSQL);
-    });
+    passo([&] { apriIstituti(); });
     QCoreApplication::processEvents();
     recSchedeQ40.reset();
     passo([&] {

@@ -64,6 +64,9 @@ public:
     QString Chiamante;
 
     void LeggiCampi();
+    // Throws RuntimeError when the archive refuses the row (the caller tells the
+    // operator); the values stay on screen and the row stays pending in the record
+    // set, so that it can be stored again.
     void SalvaCampi();
     void Aggiorna_SchedeQ40(qint32 &TipoLista);
     qint16 SoloNum(qint16 KAscii);
@@ -225,6 +228,19 @@ private:
     void AbilitaSchede(bool on);
     void impostaCittadinanza(const QString &code);
     void abilitaLavoro(bool on);
+
+    // loading and saving: the institutes and their look-up (frmQ40_loadsave.cpp)
+    friend class tst_loadsave;
+    friend class tst_frmIstituto;
+public:
+    // Opens recIstituti anew on the reference database: at load and when the
+    // institute registry has closed (it may have changed the institutes).
+    void apriIstituti();
+    // Moves recIstituti to the institute with this code; false when the code is empty,
+    // is no plain number or no institute has it.
+    bool trovaIstituto(const QString &codice);
+private:
+    void cercaLuogo(bool nascita);
 
     DatiQ40 CampiScheda;
     std::unique_ptr<Recordset> recIstituti;

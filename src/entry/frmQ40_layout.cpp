@@ -680,6 +680,7 @@ void frmQ40::creaPulsanti()
     connect(cbCancella, &QPushButton::clicked, this, &frmQ40::cbCancella_Click);
     connect(cbEsci, &QPushButton::clicked, this, &frmQ40::cbEsci_Click);
     connect(cbControllaSCHEDE, &QPushButton::clicked, this, &frmQ40::cbControllaSCHEDE_Click);
+    connect(cbModUSL, &QPushButton::clicked, this, &frmQ40::cbModUSL_Click);
     cbNScheda->installEventFilter(this);
 }
 

@@ -1,8 +1,12 @@
 // Moving one record between the current row of the record set and the controls.
 #include "frmQ40.h"
 
+#include "Database.h"
+#include "Dialogs.h"
 #include "Error.h"
+#include "JOL2000_Main.h"
 #include "Vb.h"
+#include "frmIstituto.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -12,6 +16,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+
+using namespace JOL2000_Main;
 
 namespace
 {
@@ -37,6 +43,33 @@ template <typename F> void tenta(F &&f)
     }
 }
 
+bool soloCifre(const QString &s)
+{
+    for (QChar ch : s)
+        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
+            return false;
+    return !s.isEmpty();
+}
+
+// The six-character place code of a province box and its municipality box, each
+// formatted "000" (1 and 5 give 001005). For storing, a blank half keeps its three
+// places as blanks, so that the next load shows the other half in its own box.
+QString codiceLuogo(QLineEdit *prv, QLineEdit *com, bool perSalvare = false)
+{
+    QString p = vb::Format(prv->text(), QStringLiteral("000"));
+    QString c = vb::Format(com->text(), QStringLiteral("000"));
+    if (perSalvare) {
+        const bool pVuota = p.trimmed().isEmpty(), cVuota = c.trimmed().isEmpty();
+        if (pVuota && cVuota)
+            return QString();
+        if (pVuota)
+            p = QStringLiteral("   ");
+        if (cVuota)
+            c = QStringLiteral("   ");
+    }
+    return p + c;
+}
+
 } // namespace
 
 void frmQ40::abilitaLavoro(bool on)
@@ -56,37 +89,111 @@ void frmQ40::impostaCittadinanza(const QString &code)
         adcmbCittadinanza->setEditText(QString());
 }
 
+void frmQ40::apriIstituti()
+{
+    // Every institute, with its health unit when there is one: a missing unit
+    // still gives its ASL code followed by " - ".
+    StrSQL =
+        QStringLiteral("SELECT Istituti.\"Codice istituto\", \"Unità Sanitarie Locali\".\"Codice "
+                       "Regione\", "
+                       "Istituti.\"Codice ASL\", Istituti.Denominazione, Istituti.\"Denominazione "
+                       "comune\", "
+                       "Istituti.\"Codice provincia\", Istituti.\"Sigla provincia\", "
+                       "COALESCE(Istituti.\"Codice ASL\", '') || ' - ' || "
+                       "COALESCE(\"Unità Sanitarie Locali\".\"Denominazione USL\", '') AS USL ") +
+        QStringLiteral(
+            "FROM Istituti LEFT JOIN \"Unità Sanitarie Locali\" ON "
+            "(\"Unità Sanitarie Locali\".\"Codice ASL\" = Istituti.\"Codice ASL\") AND "
+            "(\"Unità Sanitarie Locali\".\"Codice Regione\" = Istituti.\"Codice regione\") ") +
+        QStringLiteral("ORDER BY Istituti.\"Codice istituto\";");
+    if (recIstituti)
+        recIstituti->Close();
+    recIstituti = std::make_unique<Recordset>();
+    auto conn = std::make_shared<db::Connection>(vb::pathFromConn(ConnCodici),
+                                                 db::Connection::Plain, db::Connection::ReadOnly);
+    recIstituti->Open(conn, StrSQL);
+}
+
+bool frmQ40::trovaIstituto(const QString &codice)
+{
+    // The code is searched as a number: "1000401" finds "01000401". Anything but
+    // digits cannot be such a number and finds nothing.
+    const QString t = codice.trimmed();
+    if (t.isEmpty() || !soloCifre(t) || !recIstituti || !recIstituti->State())
+        return false;
+    try {
+        recIstituti->MoveFirst();
+        return recIstituti->FindEq(QStringLiteral("Codice istituto"), t.toDouble());
+    } catch (const RuntimeError &) {
+        return false;
+    }
+}
+
+void frmQ40::cercaLuogo(bool nascita)
+{
+    AdoData &adc = nascita ? adcProvNasc : adcProvRes;
+    QPushButton *b = nascita ? cbComuneNascita : cbComuneResidenza;
+    const QString code =
+        codiceLuogo(nascita ? txtCodPrvNasc : txtCodPrvRes, nascita ? txtCodComNasc : txtCodComRes);
+    bool found = false;
+    QString comune;
+    try {
+        if (code.size() == 6 && soloCifre(code)) {
+            adc.rs().setFilter(Recordset::Criteria{{QStringLiteral("CodComune"), code}});
+            found = adc.rs().RecordCount() > 0;
+            if (found)
+                comune = testo(adc.rs().Fields(QStringLiteral("Comune")));
+        }
+    } catch (const RuntimeError &) {
+        found = false; // a code the look-up cannot read is not found
+    }
+    b->setText(found ? comune : QStringLiteral("NON TROVATO"));
+}
+
 void frmQ40::LeggiCampi()
 {
     const SenzaVerifiche senzaVerifiche(this); // showing a record leaves no box
     ControllaCB = false;
     sstLuogoIntervento->setEnabled(true);
     sstDati->setEnabled(true);
+    if (!recSchedeQ40)
+        return;
     tenta([&] { PosScheda = recSchedeQ40->AbsolutePosition(); });
 
     Recordset &rs = *recSchedeQ40;
+    // A column that cannot be read shows as an empty box too: never the record before.
+    const auto colonna = [&rs](const QString &nome) {
+        try {
+            return testo(rs.Fields(nome));
+        } catch (const RuntimeError &) {
+            return QString();
+        }
+    };
     for (const Campo &c : CampiScheda) {
         QWidget *w = findChild<QWidget *>(c.Controllo);
         auto *box = qobject_cast<QLineEdit *>(w);
         tenta([&] {
             if (c.Controllo == QLatin1String("lbNomeFile")) {
-                lbNomeFile->setText(QStringLiteral("  ") + testo(rs.Fields(c.Nome)));
+                lbNomeFile->setText(QStringLiteral("  ") + colonna(c.Nome));
             } else if (c.Controllo == QLatin1String("lbNumScheda")) {
-                lbNumScheda->setText(testo(rs.Fields(c.Nome)));
+                lbNumScheda->setText(colonna(c.Nome));
             } else if (c.Controllo == QLatin1String("txtCodPrvNasc") ||
                        c.Controllo == QLatin1String("txtCodPrvRes")) {
                 const bool nascita = c.Controllo == QLatin1String("txtCodPrvNasc");
+                const QString code = colonna(c.Nome);
+                // A code shorter than six characters lacks its municipality: the
+                // province half is never shown twice.
+                box->setText(code.left(3).trimmed());
+                (nascita ? txtCodComNasc : txtCodComRes)
+                    ->setText((code.size() >= 6 ? code.right(3) : code.mid(3)).trimmed());
                 AdoData &adc = nascita ? adcProvNasc : adcProvRes;
                 if (!adc.isOpen()) {
                     adc.Refresh();
                     QCoreApplication::processEvents();
                 }
-                const QString code = testo(rs.Fields(c.Nome));
-                box->setText(code.left(3));
-                (nascita ? txtCodComNasc : txtCodComRes)->setText(code.right(3));
             } else if (c.Controllo != QLatin1String("txtCodComNasc") &&
                        c.Controllo != QLatin1String("txtCodComRes") && box) {
-                box->setText(testo(rs.Fields(c.Nome)));
+                box->setText(colonna(c.Nome));
             }
         });
 
@@ -116,62 +223,41 @@ void frmQ40::LeggiCampi()
                 }
                 break;
             }
-            case 3: {
-                if (c.Controllo == QLatin1String("txtCodComNasc") ||
-                    c.Controllo == QLatin1String("txtCodComRes")) {
-                    const bool nascita = c.Controllo == QLatin1String("txtCodComNasc");
-                    AdoData &adc = nascita ? adcProvNasc : adcProvRes;
-                    QPushButton *b = nascita ? cbComuneNascita : cbComuneResidenza;
-                    const QString code =
-                        vb::Format((nascita ? txtCodPrvNasc : txtCodPrvRes)->text(),
-                                   QStringLiteral("000")) +
-                        vb::Format(box->text(), QStringLiteral("000"));
-                    bool found = false;
-                    try {
-                        adc.rs().setFilter(QStringLiteral("[CodComune] = ") + code);
-                        found = adc.rs().RecordCount() > 0;
-                    } catch (const RuntimeError &) {
-                        found = false; // a code the look-up cannot read is not found
-                    }
-                    b->setText(found ? adc.rs().Fields(QStringLiteral("Comune")).toString()
-                                     : QStringLiteral("NON TROVATO"));
+            case 3:
+                if (c.Controllo == QLatin1String("txtCodComNasc")) {
+                    cercaLuogo(true);
+                } else if (c.Controllo == QLatin1String("txtCodComRes")) {
+                    cercaLuogo(false);
                 } else if (c.Controllo == QLatin1String("txtCodCittadinanza")) {
                     impostaCittadinanza(vb::Format(box->text(), QStringLiteral("000")));
                     QCoreApplication::processEvents();
                 }
                 break;
-            }
             case 8: {
-                const QString code = testo(rs.Fields(c.Nome));
+                const QString code = colonna(c.Nome);
                 box->setText(code);
-                bool found = false;
-                if (!code.isEmpty() && recIstituti) {
-                    try {
-                        recIstituti->MoveFirst();
-                        found = recIstituti->Find(QStringLiteral("[Codice istituto] = ") + code);
-                    } catch (const RuntimeError &) {
-                        found = false;
-                    }
-                }
-                if (!found) {
+                if (!trovaIstituto(code)) {
                     box->clear();
                     lbIstituto->clear();
                     lbUsl->clear();
                     lbCodProv->clear();
                     lbComune->clear();
-                } else {
-                    lbIstituto->setText(
-                        QStringLiteral(" ") +
-                        testo(recIstituti->Fields(QStringLiteral("Denominazione"))));
-                    lbComune->setText(
-                        QStringLiteral(" ") +
-                        testo(recIstituti->Fields(QStringLiteral("Denominazione comune"))));
-                    const QString usl = testo(recIstituti->Fields(QStringLiteral("USL")));
-                    lbUsl->setText(usl == QLatin1String(" - ") ? QStringLiteral(" Sconosciuta")
-                                                               : QStringLiteral(" ") + usl);
-                    lbCodProv->setText(
-                        testo(recIstituti->Fields(QStringLiteral("Codice provincia"))));
+                    break;
                 }
+                // Each label on its own: one that cannot be read stays empty.
+                const auto campo = [&](const char *nome) {
+                    try {
+                        return testo(recIstituti->Fields(QString::fromUtf8(nome)));
+                    } catch (const RuntimeError &) {
+                        return QString();
+                    }
+                };
+                lbIstituto->setText(QStringLiteral(" ") + campo("Denominazione"));
+                lbComune->setText(QStringLiteral(" ") + campo("Denominazione comune"));
+                const QString usl = campo("USL");
+                lbUsl->setText(usl == QLatin1String(" - ") ? QStringLiteral(" Sconosciuta")
+                                                           : QStringLiteral(" ") + usl);
+                lbCodProv->setText(campo("Codice provincia"));
                 break;
             }
             default:
@@ -180,18 +266,59 @@ void frmQ40::LeggiCampi()
         });
     }
 
+    bool completa = false;
     tenta([&] {
         const QVariant ok = rs.Fields(QStringLiteral("DatiOK"));
-        const bool completa = !ok.isNull() && ok.toInt() != 0;
-        coloraSfondo(lbSNumScheda, vbColor(completa ? coloriQ40::Completa : coloriQ40::Incompleta));
-        CampiScheda.DatiOK = completa;
+        completa = !ok.isNull() && ok.toInt() != 0;
     });
+    coloraSfondo(lbSNumScheda, vbColor(completa ? coloriQ40::Completa : coloriQ40::Incompleta));
+    CampiScheda.DatiOK = completa;
     cbNuovo->setFocus(Qt::OtherFocusReason);
 }
 
 void frmQ40::SalvaCampi()
 {
-    // Storing a record comes with the record life cycle.
+    if (!recSchedeQ40)
+        throw RuntimeError(QStringLiteral("Nessuna scheda corrente in cui scrivere."));
+    Recordset &rs = *recSchedeQ40;
+    // Without a row being added or a current one there is nothing to store into.
+    if (!rs.State() || (rs.EditMode() == Recordset::adEditNone && (rs.IsBOF() || rs.IsEOF()))) {
+        throw RuntimeError(QStringLiteral("Nessuna scheda corrente in cui scrivere."));
+    }
+    tenta([&] { rs.setField(QStringLiteral("NumScheda"), lbNumScheda->text()); });
+    tenta([&] { rs.setField(QStringLiteral("NomeFile"), lbNomeFile->text().trimmed()); });
+    for (const Campo &c : CampiScheda) {
+        if (!c.Controllo.startsWith(QLatin1String("txt")) ||
+            c.Controllo.startsWith(QLatin1String("txtCodCom")))
+            continue;
+        auto *box = findChild<QLineEdit *>(c.Controllo);
+        if (!box)
+            continue;
+        tenta([&] {
+            if (c.Controllo == QLatin1String("txtCodPrvNasc"))
+                rs.setField(c.Nome, codiceLuogo(txtCodPrvNasc, txtCodComNasc, true));
+            else if (c.Controllo == QLatin1String("txtCodPrvRes"))
+                rs.setField(c.Nome, codiceLuogo(txtCodPrvRes, txtCodComRes, true));
+            else
+                rs.setField(c.Nome, box->text());
+        });
+    }
+    // The health unit and the province letters follow the institute; an empty or
+    // unknown code leaves none, so no other institute's unit survives a change.
+    QString asl, sigla;
+    if (trovaIstituto(txtCodIstituto->text())) {
+        tenta([&] { asl = testo(recIstituti->Fields(QStringLiteral("Codice ASL"))); });
+        tenta([&] { sigla = testo(recIstituti->Fields(QStringLiteral("Sigla provincia"))); });
+    }
+    tenta([&] { rs.setField(QStringLiteral("CodUSL"), asl); });
+    tenta([&] { rs.setField(QStringLiteral("SiglaPrv"), sigla); });
+    tenta([&] { rs.setField(QStringLiteral("DatiOK"), CampiScheda.DatiOK ? 1 : 0); });
+
+    // A refused store goes to the caller, which tells the operator; the row stays
+    // pending in the record set, so that the same values can be stored again.
+    rs.Update();
+    coloraSfondo(lbSNumScheda,
+                 vbColor(CampiScheda.DatiOK ? coloriQ40::Completa : coloriQ40::Incompleta));
 }
 
 void frmQ40::PulisciCampi()
@@ -228,5 +355,34 @@ void frmQ40::AbilitaSchede(bool on)
 
 void frmQ40::cbModUSL_Click()
 {
-    // Comes with the institute registry.
+    FormPronto = false;
+    {
+        frmIstituto registro(this);
+        registro.exec();
+    }
+    // The registry may have added or changed institutes: read them again, and show
+    // the health unit of the one chosen, written "region-unit" by the registry.
+    if (!txtCodIstituto->text().isEmpty()) {
+        try {
+            apriIstituti();
+        } catch (const RuntimeError &e) {
+            ui::showError(e.description());
+        }
+        const QString usl = lbUsl->text();
+        const qsizetype trattino = usl.indexOf(QLatin1Char('-'));
+        if (trattino >= 0 && recIstituti && recIstituti->State()) {
+            tenta([&] {
+                recIstituti->setFilter(Recordset::Criteria{
+                    {QStringLiteral("Codice Regione"), vb::Val(usl.left(trattino))},
+                    {QStringLiteral("Codice ASL"), vb::Val(usl.mid(trattino + 1))}});
+                if (recIstituti->RecordCount() > 0)
+                    lbUsl->setText(testo(recIstituti->Fields(QStringLiteral("USL"))));
+            });
+        }
+        if (recIstituti && recIstituti->State())
+            tenta([&] { recIstituti->setFilter(QString()); });
+    }
+    // The form is active again when the modal registry has gone, whatever the desktop
+    // reports: its activation lets the buttons follow the edit state once more.
+    Form_Activate();
 }

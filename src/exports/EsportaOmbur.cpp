@@ -2,6 +2,7 @@
 
 #include "Database.h"
 #include "Error.h"
+#include "Statement.h"
 #include "Files.h"
 #include "Text.h"
 #include "Vb.h"
@@ -12,7 +13,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-#include <sqlite3.h>
 
 #include <cstring>
 
@@ -98,59 +98,6 @@ QString formatoCifre(const Voce &v, const QVariant &val)
 {
     return vb::Format(val, QString(qMax<int>(0, v.Larghezza), u'0'));
 }
-
-// One statement on the raw handle of a connection: the export loops read every
-// value of every row, and the text of the engine is all they need.
-class Istruzione
-{
-public:
-    Istruzione(db::Connection &c, const QString &sql)
-    {
-        const QByteArray u = sql.toUtf8();
-        if (sqlite3_prepare_v2(c.handle(), u.constData(), int(u.size()), &m_st, nullptr) != SQLITE_OK) {
-            const QString err = QString::fromUtf8(sqlite3_errmsg(c.handle()));
-            sqlite3_finalize(m_st);
-            m_st = nullptr;
-            throw RuntimeError(err);
-        }
-        m_db = c.handle();
-    }
-    ~Istruzione() { sqlite3_finalize(m_st); }
-    Istruzione(const Istruzione &) = delete;
-    Istruzione &operator=(const Istruzione &) = delete;
-
-    bool riga()
-    {
-        const int rc = sqlite3_step(m_st);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc != SQLITE_DONE)
-            throw RuntimeError(QString::fromUtf8(sqlite3_errmsg(m_db)));
-        return false;
-    }
-    int colonne() const { return sqlite3_column_count(m_st); }
-    int indice(const QString &nome) const
-    {
-        for (int i = 0; i < colonne(); ++i)
-            if (nome.compare(QString::fromUtf8(sqlite3_column_name(m_st, i)), Qt::CaseInsensitive) == 0)
-                return i;
-        return -1;
-    }
-    bool nullo(int c) const { return sqlite3_column_type(m_st, c) == SQLITE_NULL; }
-    QByteArrayView testo(int c) const
-    {
-        const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(m_st, c));
-        return t ? QByteArrayView(t, sqlite3_column_bytes(m_st, c)) : QByteArrayView();
-    }
-    QVariant valore(int c) const
-    {
-        return nullo(c) ? QVariant() : QVariant(QString::fromUtf8(testo(c)));
-    }
-
-private:
-    sqlite3 *m_db = nullptr;
-    sqlite3_stmt *m_st = nullptr;
-};
 
 bool ascii(QByteArrayView b)
 {
@@ -302,14 +249,14 @@ int EsportaTracciato(const QString &tracciato, const QString &destinazione, cons
     if (totale == 0)
         throw RuntimeError(QStringLiteral("Non ci sono record da esportare: la selezione è vuota."));
 
-    Istruzione q(conn, sql);
+    db::Statement q(conn, sql);
 
     // Each entry's column, looked up once; a name that is not a column stops the run.
     QList<int> colonne;
     for (const Voce &v : voci) {
         int c = -1;
         if (leggeValore(v)) {
-            c = q.indice(v.Nome);
+            c = q.indexOf(v.Nome);
             if (c < 0)
                 throw RuntimeError(QStringLiteral("Il tracciato nomina la colonna \"%1\", che non "
                                                   "è tra i dati dell'archivio.")
@@ -325,12 +272,12 @@ int EsportaTracciato(const QString &tracciato, const QString &destinazione, cons
     QList<qint32> contatori(voci.size(), 0);
     int fatti = 0;
     QByteArray riga;
-    while (q.riga()) {
+    while (q.next()) {
         riga.clear();
         for (qsizetype k = 0; k < voci.size(); ++k) {
             const int c = colonne[k];
             if (c >= 0)
-                accodaVoce(riga, voci[k], q.testo(c), q.nullo(c), contatori[k]);
+                accodaVoce(riga, voci[k], q.text(c), q.isNull(c), contatori[k]);
             else
                 accodaVoce(riga, voci[k], QByteArrayView(), true, contatori[k]);
         }
@@ -459,16 +406,16 @@ void EsportazioneFissa::LeggiIstituto(const QVariant &codice)
 int EsportazioneFissa::EsportaOmburFisso()
 {
     db::Connection conn(m_sorgente, db::Connection::Archive, db::Connection::ReadOnly);
-    Istruzione q(conn, QStringLiteral("SELECT * FROM qrySchedeQ40"));
+    db::Statement q(conn, QStringLiteral("SELECT * FROM qrySchedeQ40"));
     int col[34];
     for (int i = 0; i < 34; ++i) {
-        col[i] = kCampi[i].colonna ? q.indice(QLatin1String(kCampi[i].colonna)) : -1;
+        col[i] = kCampi[i].colonna ? q.indexOf(QLatin1String(kCampi[i].colonna)) : -1;
         if (kCampi[i].colonna && col[i] < 0)
             throw RuntimeError(QStringLiteral("La selezione dell'archivio non ha la colonna ") +
                                QLatin1String(kCampi[i].colonna) + QLatin1Char('.'));
     }
-    const int iNomeFile = q.indice(QStringLiteral("NomeFile"));
-    const int iNumScheda = q.indice(QStringLiteral("NumScheda"));
+    const int iNomeFile = q.indexOf(QStringLiteral("NomeFile"));
+    const int iNumScheda = q.indexOf(QStringLiteral("NumScheda"));
 
     if (files::FileExists(m_destinazione))
         files::DeleteFile(m_destinazione);
@@ -494,19 +441,19 @@ int EsportazioneFissa::EsportaOmburFisso()
 
     int fatti = 0;
     QByteArray riga;
-    while (q.riga()) {
+    while (q.next()) {
         PulisciRecord();
         for (int i = 0; i < 34; ++i) {
             if (i == kProvincia || i == kAsl)
                 continue;
-            if (q.nullo(col[i]))
+            if (q.isNull(col[i]))
                 throw RuntimeError(
                     QStringLiteral("Utilizzo non valido di Null: la scheda %1 %2 non ha un valore "
                                    "nel campo %3. L'esportazione si ferma qui.")
-                        .arg(iNomeFile >= 0 ? q.valore(iNomeFile).toString() : QString(),
-                             iNumScheda >= 0 ? q.valore(iNumScheda).toString() : QString(),
+                        .arg(iNomeFile >= 0 ? q.value(iNomeFile).toString() : QString(),
+                             iNumScheda >= 0 ? q.value(iNumScheda).toString() : QString(),
                              QLatin1String(kCampi[i].colonna)));
-            const QByteArrayView t = q.testo(col[i]);
+            const QByteArrayView t = q.text(col[i]);
             if (ascii(t))
                 setCampo(i, t);
             else
