@@ -207,7 +207,6 @@ private:
     void txtMalformazioniFetali_Change();
     QLineEdit *casellaDi(const QString &Nome) const; // a data box by name, letter case ignored
     QString cittadinanzaScelta() const;              // the combo's bound code, "" when none
-    bool istitutoDelCodice(const QString &codice);   // recIstituti on the institute with that code
     void mostraIstituto(bool siglaProvincia);        // the four header labels from recIstituti
     void svuotaIstituto();                           // the institute box and its four labels
     bool m_inVerifica = false; // no leave check now: one is talking to the operator, or a record is shown

@@ -5,7 +5,6 @@
 
 #include "Dialogs.h"
 #include "Error.h"
-#include "Importa.h"
 #include "RegoleCampo.h"
 #include "Vb.h"
 
@@ -89,18 +88,6 @@ QString frmQ40::cittadinanzaScelta() const
 {
     return adcmbCittadinanza->currentIndex() >= 0 ? adcmbCittadinanza->currentData().toString()
                                                   : QString();
-}
-
-bool frmQ40::istitutoDelCodice(const QString &codice)
-{
-    if (!recIstituti)
-        return false;
-    recIstituti->MoveFirst();
-    // The code is compared as a number; a text that is none (pasted in) is not found.
-    const std::optional<qint64> n = importa::numeroIntero(codice);
-    if (!n)
-        return false;
-    return recIstituti->FindEq(QStringLiteral("Codice istituto"), double(*n));
 }
 
 void frmQ40::mostraIstituto(bool siglaProvincia)
@@ -203,7 +190,7 @@ bool frmQ40::CheckCampo(const QString &NomeCampo)
 
     case 8: {
         bool trovato = false;
-        passo([&] { trovato = istitutoDelCodice(box->text()); });
+        passo([&] { trovato = trovaIstituto(box->text()); });
         if (trovato) {
             bool ok = false;
             passo([&] {
@@ -309,7 +296,7 @@ void frmQ40::CheckCampoInvio(const QString &Nome)
         QCoreApplication::processEvents();
     } else {
         bool trovato = false;
-        zitto([&] { trovato = istitutoDelCodice(box->text()); });
+        zitto([&] { trovato = trovaIstituto(box->text()); });
         if (trovato) {
             zitto([&] { mostraIstituto(false); });
             coloraIstituto(box, false);
@@ -358,7 +345,7 @@ bool frmQ40::CampoValido(const QString &Nome)
             }
             break;
         case 8:
-            zitto([&] { valido = istitutoDelCodice(v); });
+            zitto([&] { valido = trovaIstituto(v); });
             if (valido) {
                 zitto([&] { mostraIstituto(false); });
                 coloraIstituto(box, false);

@@ -442,6 +442,7 @@ private slots:
         for (QLabel *l : {f->lbIstituto, f->lbComune, f->lbUsl, f->lbCodProv})
             QVERIFY2(l->text().isEmpty(), qPrintable(l->objectName()));
         QCOMPARE(f->focusWidget(), f->txtCodIstituto);
+        QCOMPARE(chiudi.visti, answer == Answer::Yes ? 1 : 0); // the registry opened
         if (answer == Answer::No)
             QCOMPARE(f->txtCodIstituto->text(), QString());
 
@@ -580,6 +581,7 @@ private slots:
         QVERIFY(f->lbIstituto->text().isEmpty());
         QVERIFY(f->lbCodProv->text().isEmpty());
         QCOMPARE(sfondo(f->txtCodIstituto), QColor(255, 0, 0));
+        QCOMPARE(chiudi.visti, answer == Answer::Yes ? 1 : 0); // the registry opened
         if (answer == Answer::No) {
             QCOMPARE(f->txtCodIstituto->text(), QString());
             QCOMPARE(f->focusWidget(), f->txtCodIstituto);
