@@ -183,6 +183,13 @@ bool frmQ40::CheckCampo(const QString &NomeCampo)
                 passo([&] { impostaCittadinanza(vb::Format(box->text(), QStringLiteral("000"))); });
             }
         }
+        // Typing turned the box red; a code the list knows is confirmed by leaving it as by
+        // Enter, so the box does not stay marked as wrong under the nationality it shows.
+        if (!cittadinanzaScelta().isEmpty()) {
+            QPalette p = box->palette();
+            p.setColor(QPalette::Base, QApplication::palette(box).color(QPalette::Base));
+            box->setPalette(p);
+        }
         box->setSelection(0, int(box->text().size()));
         // A code still unknown is caught by the test at save.
         return true;

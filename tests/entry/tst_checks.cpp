@@ -401,7 +401,11 @@ private slots:
         for (Answer a : answers)
             dlg->answer(a);
         f->txtCodCittadinanza->setText(value);
+        QPalette red = f->txtCodCittadinanza->palette();
+        red.setColor(QPalette::Base, Qt::red); // as typing leaves it
+        f->txtCodCittadinanza->setPalette(red);
         lascia(f->txtCodCittadinanza);
+        QCOMPARE(f->txtCodCittadinanza->palette().color(QPalette::Base) == QColor(Qt::red), bound.isEmpty());
         if (answers.isEmpty()) {
             QVERIFY(dlg->shown.isEmpty());
         } else {
