@@ -334,6 +334,13 @@ private slots:
         QVERIFY(!l->isEnabled()); // no second record over the one in the form
         QVERIFY(!frmMain::loaded());
         QVERIFY(!QApplication::overrideCursor());
+        // Showing the record is no change of it: the edit state stays browsing.
+        for (int i = 0; i < 3; ++i)
+            f->TimerQ40_Timer();
+        QCOMPARE(f->TipoEdit, qint16(0));
+        QCOMPARE(f->cbNuovo->text(), QStringLiteral("NUOVO"));
+        for (QPushButton *b : {f->cbFirst, f->cbLast, f->cbNext, f->cbPrev})
+            QVERIFY2(!b->isEnabled(), qPrintable(b->objectName()));
 
         // Changed meanwhile: the grid shows it on return, the counters wait for the next change.
         execSql(path, QStringLiteral("UPDATE tabModQ40 SET DatiOK = 0 WHERE NumScheda = '000004'"));
