@@ -69,7 +69,15 @@ public:
 class DesktopViewer : public TextViewer
 {
 public:
-    void open(const QString &path) override { QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+    void open(const QString &path) override
+    {
+        // A desktop without a text viewer for the file says nothing itself.
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+            msgBox(QStringLiteral("Non è stato possibile aprire il file con il visualizzatore di "
+                                  "testo del sistema.\r\n\r\nIl file si trova in:\r\n") +
+                       path,
+                   Buttons::Ok, Icon::Exclamation);
+    }
 };
 
 std::unique_ptr<Dialogs> &instance()
