@@ -9,9 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 
 #include <cstring>
@@ -346,15 +344,6 @@ void EsportazioneFissa::setCampo(int indice, QByteArrayView ascii)
     QByteArray &c = m_campi[size_t(indice)];
     c.fill(' ', w);
     std::memcpy(c.data(), ascii.data(), size_t(qMin<qsizetype>(w, ascii.size())));
-}
-
-QString EsportazioneFissa::riga() const
-{
-    QByteArray s;
-    s.reserve(kLunghezza);
-    for (const QByteArray &c : m_campi)
-        s += c;
-    return text::fromAnsi(s);
 }
 
 const EsportazioneFissa::Istituto &EsportazioneFissa::istituto(const QString &codice)

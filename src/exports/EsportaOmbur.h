@@ -81,7 +81,6 @@ public:
     // Sets the institute's province code and ASL code of the record; an institute
     // that is not found leaves both blank after a message.
     void LeggiIstituto(const QVariant &codice);
-    QString riga() const;
     void setCampo(int indice, const QVariant &valore); // left-aligned, cut at the width
     void setCampo(int indice, QByteArrayView ascii);
 

@@ -172,6 +172,10 @@ void frmOmburExp::termina()
 
 void frmOmburExp::avanza(int fatti, int totale)
 {
+    if (PrgBarExp->maximum() != totale || !PrgBarExp->isVisible()) {
+        PrgBarExp->setMaximum(totale);
+        PrgBarExp->setVisible(true);
+    }
     if (!LblUnoDi->isVisible())
         LblUnoDi->setVisible(true);
     PrgBarExp->setValue(fatti);
@@ -208,16 +212,9 @@ void frmOmburExp::EsportaOmbur()
     const QString sql = ombur::selezioneTracciato(where);
     PrgBarExp->setValue(0);
     try {
-        int totale = 0;
         ombur::EsportaTracciato(programma(QStringLiteral("Ombur/File_OMBUR.txt")), FileDestinazione,
-                                sql, FileSorgente, [&](int fatti, int tot) {
-                                    if (tot != totale) {
-                                        totale = tot;
-                                        PrgBarExp->setMaximum(tot);
-                                        PrgBarExp->setVisible(true);
-                                    }
-                                    avanza(fatti, tot);
-                                });
+                                sql, FileSorgente,
+                                [this](int fatti, int tot) { avanza(fatti, tot); });
     } catch (const RuntimeError &e) {
         segnala(e.description());
     }
@@ -229,15 +226,7 @@ void frmOmburExp::EsportaOmburFisso()
 {
     ui::setHourglass();
     ombur::EsportazioneFissa exp(FileSorgente, FileDestinazione, vb::pathFromConn(ConnCodici));
-    int totale = 0;
-    exp.setAvanzamento([&](int fatti, int tot) {
-        if (tot != totale) {
-            totale = tot;
-            PrgBarExp->setMaximum(tot);
-            PrgBarExp->setVisible(true);
-        }
-        avanza(fatti, tot);
-    });
+    exp.setAvanzamento([this](int fatti, int tot) { avanza(fatti, tot); });
     exp.setAvviso([&](const QString &t) {
         ui::setArrow();
         segnala(t);
