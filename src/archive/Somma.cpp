@@ -17,11 +17,6 @@
 
 #include <sqlite3.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace archivio {
 
@@ -35,15 +30,6 @@ QString chiave(const db::Statement &st, int nomeFile, int numScheda)
         return QString(); // a record without its key never matches another
     return QString::fromUtf8(st.text(nomeFile)).toCaseFolded() + QChar(0x1F) +
            QString::fromUtf8(st.text(numScheda)).toCaseFolded();
-}
-
-void sincronizza(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 // Every source must open, be of the first year and have the current layout, or
@@ -222,15 +208,12 @@ int Somma::esegui(const QStringList &sorgenti, const QString &risultato, qint16 
                            ? QFile::permissions(risultato)
                            : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                                  QFileDevice::ReadOther);
-    sincronizza(tmp.fileName());
+    files::SyncFile(tmp.fileName());
     if (!sovrascrivi && QFileInfo::exists(risultato))
         throw RuntimeError(QStringLiteral("Il file esiste già: %1").arg(risultato));
-    // rename(2) replaces the target in one step: an old result is never half gone.
-    if (::rename(QFile::encodeName(tmp.fileName()).constData(), QFile::encodeName(risultato).constData()) != 0)
-        throw RuntimeError(QStringLiteral("Impossibile scrivere l'archivio %1: %2")
-                               .arg(risultato, QString::fromLocal8Bit(std::strerror(errno))));
+    // Replaced in one step: an old result is never half gone.
+    files::ReplaceFile(tmp.fileName(), risultato);
     tmp.setAutoRemove(false);
-    sincronizza(datiFolder());
     return totaleRisultato;
 }
 
