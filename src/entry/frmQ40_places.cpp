@@ -257,8 +257,15 @@ void frmQ40::adcmbCittadinanza_Change()
 {
     if (adcmbCittadinanza->currentIndex() < 0)
         return;
-    txtCodCittadinanza->setText(adcmbCittadinanza->currentData().toString());
+    const QString codice = adcmbCittadinanza->currentData().toString();
+    // A nationality chosen in the list changes the record as typing its code does.
+    const bool cambiata = codice != txtCodCittadinanza->text();
+    txtCodCittadinanza->setText(codice);
     sfondoFinestra(txtCodCittadinanza);
+    if (cambiata && TipoEdit != 1) {
+        TipoEdit = 2;
+        ControllaCB = true;
+    }
 }
 
 // ---------------------------------------------------------------- place buttons
