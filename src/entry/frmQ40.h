@@ -246,7 +246,7 @@ public:
     // is no plain number or no institute has it.
     bool trovaIstituto(const QString &codice);
 private:
-    void cercaLuogo(bool nascita);
+    void mostraLuogo(bool nascita, const QString &codice); // the place button's caption
     // A box's own length, which a stored value longer than it widens for its record.
     static int lunghezzaPropria(const QLineEdit *box);
     void collegaLunghezze();

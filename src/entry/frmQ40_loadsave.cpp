@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -78,11 +79,30 @@ int frmQ40::lunghezzaPropria(const QLineEdit *box)
     return v.isValid() ? v.toInt() : box->maxLength();
 }
 
+// A box that holds more than its own length is drawn as wide as its text, with the
+// margins of its own width; then its own width again.
+void adattaLarghezza(QLineEdit *t, int lunghezza)
+{
+    const int propria = t->property("larghezza").toInt();
+    if (propria <= 0)
+        return; // a box that follows its layout
+    int w = propria;
+    if (t->maxLength() > lunghezza) {
+        const QFontMetrics fm = t->fontMetrics();
+        const int margini = propria - fm.horizontalAdvance(QString(lunghezza, QLatin1Char('0')));
+        w = std::max(propria, fm.horizontalAdvance(t->text()) + std::max(margini, 6));
+    }
+    if (t->maximumWidth() != w)
+        t->setFixedWidth(w);
+}
+
 void frmQ40::collegaLunghezze()
 {
     for (QLineEdit *t : caselle()) {
         t->setProperty("lunghezza", t->maxLength());
-        // A box made wider for a stored value goes back to its own length as soon as
+        if (t->minimumWidth() == t->maximumWidth())
+            t->setProperty("larghezza", t->maximumWidth());
+        // A box made longer for a stored value goes back to its own length as soon as
         // its text is shorter: what the operator types never exceeds the box.
         connect(t, &QLineEdit::textChanged, this, [t](const QString &testo) {
             const int propria = lunghezzaPropria(t);
@@ -91,6 +111,7 @@ void frmQ40::collegaLunghezze()
             const int pos = t->cursorPosition();
             t->setMaxLength(std::max(propria, int(testo.size())));
             t->setCursorPosition(pos);
+            adattaLarghezza(t, propria);
         });
     }
 }
@@ -99,8 +120,10 @@ void frmQ40::mostraIntero(QLineEdit *box, const QString &testo)
 {
     // A stored value longer than its box (an import keeps what it is given) is shown
     // whole, so that it is judged, and stored again, as the archive holds it.
-    box->setMaxLength(std::max(lunghezzaPropria(box), int(testo.size())));
+    const int propria = lunghezzaPropria(box);
+    box->setMaxLength(std::max(propria, int(testo.size())));
     box->setText(testo);
+    adattaLarghezza(box, propria);
 }
 
 QVariant frmQ40::valoreDaSalvare(const Campo &c, const QLineEdit *box) const
@@ -200,12 +223,10 @@ bool frmQ40::trovaIstituto(const QString &codice)
     }
 }
 
-void frmQ40::cercaLuogo(bool nascita)
+void frmQ40::mostraLuogo(bool nascita, const QString &code)
 {
     AdoData &adc = nascita ? adcProvNasc : adcProvRes;
     QPushButton *b = nascita ? cbComuneNascita : cbComuneResidenza;
-    const QString code =
-        codiceLuogo(nascita ? txtCodPrvNasc : txtCodPrvRes, nascita ? txtCodComNasc : txtCodComRes);
     bool found = false;
     QString comune;
     try {
@@ -294,10 +315,12 @@ void frmQ40::LeggiCampi()
                 break;
             }
             case 3:
+                // The place named is the one of the stored code: one that is no code of
+                // six digits names none, though its halves might read as one.
                 if (c.Controllo == QLatin1String("txtCodComNasc")) {
-                    cercaLuogo(true);
+                    mostraLuogo(true, colonna(QStringLiteral("CodPrvNasc")));
                 } else if (c.Controllo == QLatin1String("txtCodComRes")) {
-                    cercaLuogo(false);
+                    mostraLuogo(false, colonna(QStringLiteral("CodPrvRes")));
                 } else if (c.Controllo == QLatin1String("txtCodCittadinanza")) {
                     impostaCittadinanza(vb::Format(box->text(), QStringLiteral("000")));
                     QCoreApplication::processEvents();
@@ -404,8 +427,7 @@ void frmQ40::PulisciCampi()
     m_archivio.clear();
     m_avvisati.clear();
     for (QLineEdit *t : caselle()) {
-        t->clear();
-        t->setMaxLength(lunghezzaPropria(t));
+        t->clear(); // which gives a box made longer for a record its own length again
         if (Campo *c = CampiScheda.Item(t->objectName()); c && c->NumCar == 1)
             opClear(QStringLiteral("op") + c->Nome, 0, false);
     }

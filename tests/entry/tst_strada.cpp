@@ -337,8 +337,19 @@ private slots:
         const QMap<QString, QString> prima = rigaEsatta(path, QStringLiteral("000001"));
         frmQ40 *f = apriScheda();
         QVERIFY(f);
-        for (auto it = mostrati.cbegin(); it != mostrati.cend(); ++it)
-            QCOMPARE(f->findChild<QLineEdit *>(it.key())->text(), it.value());
+        for (auto it = mostrati.cbegin(); it != mostrati.cend(); ++it) {
+            const QLineEdit *b = f->findChild<QLineEdit *>(it.key());
+            QCOMPARE(b->text(), it.value());
+            // whole in sight, not only in the box (the free text scrolls, as it always does)
+            if (b != f->txtTipoIntAltro)
+                QVERIFY2(b->fontMetrics().horizontalAdvance(b->text()) <= b->width() - 6,
+                         qPrintable(it.key()));
+        }
+        // A place code that is no code of six digits names no place, whatever its halves read.
+        if (mostrati.contains("txtCodComNasc"))
+            QCOMPARE(f->cbComuneNascita->text(), QStringLiteral("NON TROVATO"));
+        if (mostrati.contains("txtCodComRes"))
+            QCOMPARE(f->cbComuneResidenza->text(), QStringLiteral("NON TROVATO"));
         if (mostrati.contains("txtStatCiv")) {
             for (QRadioButton *b : std::as_const(f->opStatCiv))
                 QVERIFY2(!b->isChecked(), "a code that has no button selects none");
