@@ -5,50 +5,14 @@
 #   tests/entry/schede_xvfb.sh BUILD_DIR [DISPLAY_NUMBER]
 # Needs xvfb, xdotool, xclip, sqlite3; ImageMagick's import for the screenshots
 # left in the work folder.
-set -euo pipefail
-build=$(cd "${1:?build folder}" && pwd)
-num=${2:-55}
-work=$(mktemp -d)
-cp -r "$build/program" "$work/program"
-export DISPLAY=:$num
-Xvfb "$DISPLAY" -screen 0 1280x1024x24 >/dev/null 2>&1 &
-xvfb=$!
-"$work/program/jol2010" >"$work/program.log" 2>&1 &
-prog=$!
-trap 'kill $prog $xvfb 2>/dev/null || true' EXIT
-sleep 2
+source "$(dirname "$0")/xvfb_comune.sh" "${1:-}" "${2:-55}"
 db="$work/program/Dati/Prove.Q40"
-fail() { echo "FAIL: $*"; import -window root "$work/fail.png" 2>/dev/null || true; echo "see $work"; exit 1; }
-shot() { import -window root "$work/$1.png" 2>/dev/null || true; }
-
-# A shown window by its caption, waited for a few seconds; "" when there is none.
-finestra() {
-    local w="" i
-    for ((i = 0; i < ${2:-50}; i++)); do
-        w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
-        [ -n "$w" ] && break
-        sleep 0.1
-    done
-    echo "$w"
-}
-# A click (button $4, default the left one) at a point of a window found by its caption.
-clic() {
-    local w
-    w=$(finestra "$1")
-    [ -n "$w" ] || fail "no window '$1'"
-    xdotool mousemove --window "$w" "$2" "$3" click "${5:-1}"
-    sleep "${4:-0.8}"
-}
-tasti() { xdotool type --delay 80 "$1"; }
 # The desktop's selection, which the middle button pastes.
 selezione() { printf '%s' "$1" | xclip -selection primary; sleep 0.3; }
 colonne() { sqlite3 "$db" "SELECT $2 FROM tabModQ40 WHERE NumScheda = '$1'"; }
 
 # The main window: a new archive Prove of 2010.
-clic "JOL-2010" 85 370
-tasti Prove; xdotool key Return; sleep 0.8
-xdotool key ctrl+a; tasti 2010; xdotool key Return; sleep 0.8
-[ -f "$db" ] || fail "archive not created"
+nuovoArchivio Prove
 
 # Three stored records as an import leaves them: the first with values longer than
 # their boxes, the third with an unknown month of birth.
