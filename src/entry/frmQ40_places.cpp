@@ -120,6 +120,11 @@ void frmQ40::provinciaLasciata(bool nascita)
     QLineEdit *P = nascita ? txtCodPrvNasc : txtCodPrvRes;
     QLineEdit *C = nascita ? txtCodComNasc : txtCodComRes;
     QPushButton *b = nascita ? cbComuneNascita : cbComuneResidenza;
+    // A stored province passed through as the record showed it confirms nothing new:
+    // its municipality stays (the store judges the pair).
+    if (const auto m = m_mostrati.constFind(P->objectName());
+        m != m_mostrati.cend() && *m == P->text())
+        return;
     const QString p = nascita ? P->text().trimmed() : P->text();
     QString nome;
     if (p == QLatin1String("000")) {

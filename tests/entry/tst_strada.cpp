@@ -667,6 +667,37 @@ private slots:
         QCOMPARE(riga(path, QStringLiteral("000001")), atteso);
     }
 
+    // Passing with Tab through the place boxes of a stored record changes no place.
+    void luoghiAttraversati_data()
+    {
+        QTest::addColumn<Cambi>("cambi");
+        QTest::newRow("places in Italy") << Cambi{};
+        QTest::newRow("born and living abroad")
+            << Cambi{{"CodPrvNasc", "000203"}, {"CodPrvRes", "000203"}};
+        QTest::newRow("places as whole provinces")
+            << Cambi{{"CodPrvNasc", "001888"}, {"CodPrvRes", "888888"}};
+    }
+    void luoghiAttraversati()
+    {
+        QFETCH(Cambi, cambi);
+        auto &d = ui::ScriptedDialogs::install();
+        const QString path = archivioCon(*prog, QStringLiteral("Luoghi"), cambi);
+        const QMap<QString, QString> prima = riga(path, QStringLiteral("000001"));
+        frmQ40 *f = apriScheda();
+        QVERIFY(f);
+        entra(f->txtANasc);
+        for (const char *casella : {"txtCodPrvNasc", "txtCodComNasc", "txtCodPrvRes", "txtCodComRes"}) {
+            batti(f, QStringLiteral("\t"));
+            QTRY_COMPARE(QApplication::focusWidget()->objectName(), QString::fromLatin1(casella));
+        }
+        batti(f, QStringLiteral("\t"));
+        QTRY_COMPARE(f->cbNuovo->text(), QStringLiteral("MODIFICA"));
+        clic(f->cbNuovo, "MODIFICA");
+        QTRY_COMPARE(f->cbNuovo->text(), QStringLiteral("NUOVO"));
+        QVERIFY2(d.shown.isEmpty(), qPrintable(d.messages().join(" | ")));
+        QCOMPARE(riga(path, QStringLiteral("000001")), prima);
+    }
+
     // The store judges a place by its two boxes as they stand: a code with an empty half
     // is missing, and the record is stored incomplete with what was typed.
     void luogoDimezzato_data()
