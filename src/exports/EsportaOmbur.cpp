@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSqlQuery>
 
@@ -259,11 +260,16 @@ QString Difformita::testo() const
 {
     if (vuota())
         return QString();
-    static const char *const kCosa[kTipi] = {
-        "con caratteri di controllo (a capo, tabulazioni e simili), scritti come spazi",
-        "con caratteri che la codifica Windows-1252 non ha, scritti come \"?\"",
-        "numerici che non stanno nella larghezza della loro voce, scritti come dato mancante",
-        "più lunghi della larghezza della loro voce, tagliati a quella larghezza"};
+    // What a value of each kind is and what was written in its place: one, many.
+    static const char *const kCosa[kTipi][2] = {
+        {"con caratteri di controllo (a capo, tabulazioni e simili), scritti come spazi",
+         "con caratteri di controllo (a capo, tabulazioni e simili), scritti come spazi"},
+        {"con caratteri che la codifica Windows-1252 non ha, scritti come \"?\"",
+         "con caratteri che la codifica Windows-1252 non ha, scritti come \"?\""},
+        {"numerico che non sta nella larghezza della sua voce, scritto come dato mancante",
+         "numerici che non stanno nella larghezza della loro voce, scritti come dato mancante"},
+        {"più lungo della larghezza della sua voce, tagliato a quella larghezza",
+         "più lunghi della larghezza della loro voce, tagliati a quella larghezza"}};
     QString t = QStringLiteral("Alcuni valori non si potevano scrivere come dice il tracciato; "
                                "ogni scheda è comunque una riga della sua larghezza.");
     for (int k = 0; k < kTipi; ++k) {
@@ -272,7 +278,7 @@ QString Difformita::testo() const
             continue;
         t += QStringLiteral("\r\n- ") +
              (n == 1 ? QStringLiteral("1 valore ") : QStringLiteral("%1 valori ").arg(n)) +
-             QString::fromUtf8(kCosa[k]) + QStringLiteral(" (") +
+             QString::fromUtf8(kCosa[k][n == 1 ? 0 : 1]) + QStringLiteral(" (") +
              (n == 1 ? QStringLiteral("nella ") : QStringLiteral("il primo nella ")) + primo[size_t(k)] +
              QStringLiteral(").");
     }
@@ -606,11 +612,10 @@ int EsportazioneFissa::EsportaOmburFisso()
     const qint64 passi = (schede + 1) * kPassiPerScheda;
     LimitePassi limite(conn.handle(), passi);
     auto troppi = [&](const QString &coda) {
+        const QLocale it(QLocale::Italian, QLocale::Italy);
         return fuoriLimiti(QStringLiteral("chiede più di %1 passi al motore del database, %2 per "
                                           "ciascuna delle %3 schede dell'archivio")
-                               .arg(passi)
-                               .arg(kPassiPerScheda)
-                               .arg(schede),
+                               .arg(it.toString(passi), it.toString(kPassiPerScheda), it.toString(schede)),
                            coda);
     };
     const QString intatto = QStringLiteral(" Il file %1 non è stato toccato.").arg(m_destinazione);

@@ -248,6 +248,8 @@ bool frmOmburExp::EsportaOmbur()
         m_difformita = d.testo();
         fatto = true;
     } catch (const RuntimeError &e) {
+        if (m_totale > 0)
+            mostraAvanzamento(); // where it stopped, under the message
         segnala(e.description());
     }
     PrgBarExp->setVisible(false);
@@ -268,6 +270,8 @@ void frmOmburExp::EsportaOmburFisso()
         exp.EsportaOmburFisso();
     } catch (const RuntimeError &e) {
         ui::setArrow();
+        if (m_totale > 0)
+            mostraAvanzamento(); // where it stopped, under the message
         segnala(e.description());
     }
     // The lines kept after a stop are told of too.
