@@ -138,6 +138,23 @@ class tst_frmLista : public QObject
         return c.querySql(QStringLiteral("qrySchedeQ40"));
     }
 
+    // The layout export of the list's selection through the export dialog: the
+    // file it is named after and the lines written, -1 when it went otherwise.
+    int esportaDallaLista(frmLista *l, const QString &file)
+    {
+        l->cbEsportaOmbur->click();
+        frmOmburExp *e = frmOmburExp::loaded();
+        if (!e || e->FileDestinazione != prog->file(file))
+            return -1;
+        auto &d = ui::ScriptedDialogs::install();
+        e->cbGenera_Click();
+        frmOmburExp::unload();
+        QFile f(prog->file(file));
+        if (d.unexpected || !f.open(QIODevice::ReadOnly))
+            return -1;
+        return int(f.readAll().count("\r\n"));
+    }
+
     static void scarica()
     {
         frmQ40::unload();
@@ -451,17 +468,8 @@ private slots:
         QVERIFY(l);
         passo(l, QStringLiteral("complete"));
         passo(l, QStringLiteral("prov:") + kRM);
-        l->cbEsportaOmbur->click();
-        frmOmburExp *e = frmOmburExp::loaded();
-        QVERIFY(e);
-        QCOMPARE(e->FileDestinazione, prog->file(QStringLiteral("Ombur/A_Prv_RM_-1.txt")));
-        auto &d = ui::ScriptedDialogs::install();
-        e->cbGenera_Click();
-        QVERIFY2(!d.unexpected, qPrintable(d.messages().join(QLatin1Char('/'))));
-        QFile f(e->FileDestinazione);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll().count("\r\n"), 1); // A.4, the one complete record of Roma
-        frmOmburExp::unload();
+        QCOMPARE(esportaDallaLista(l, QStringLiteral("Ombur/A_Prv_RM_-1.txt")),
+                 1); // A.4, the one complete record of Roma
     }
 
     // A record whose institute code was stored without its leading zero belongs
@@ -480,17 +488,7 @@ private slots:
         passo(l, QStringLiteral("ist:") + entries[0]);
         QCOMPARE(righe(l), QStringLiteral("A.3 B.1 C.1"));
         QCOMPARE(contatori(l), contatori(3, 2, 1));
-        l->cbEsportaOmbur->click();
-        frmOmburExp *e = frmOmburExp::loaded();
-        QVERIFY(e);
-        QCOMPARE(e->FileDestinazione, prog->file(QStringLiteral("Ombur/A_Ist_01000402_1.txt")));
-        auto &d = ui::ScriptedDialogs::install();
-        e->cbGenera_Click();
-        QVERIFY2(!d.unexpected, qPrintable(d.messages().join(QLatin1Char('/'))));
-        QFile f(e->FileDestinazione);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll().count("\r\n"), 3);
-        frmOmburExp::unload();
+        QCOMPARE(esportaDallaLista(l, QStringLiteral("Ombur/A_Ist_01000402_1.txt")), 3);
     }
 
     // The archive refuses to store the new selection: the list, its pickers, the
