@@ -286,8 +286,8 @@ void frmQ40::cbFirst_Click()
         PosScheda = 1;
         LeggiCampi();
     });
-    segnalaIlleggibile(recSchedeQ40);
     aggiornaContatore();
+    segnalaIlleggibile(recSchedeQ40);
     ControllaCB = true;
 }
 
@@ -303,8 +303,8 @@ void frmQ40::cbLast_Click()
         PosScheda = recSchedeQ40->AbsolutePosition();
         LeggiCampi();
     });
-    segnalaIlleggibile(recSchedeQ40);
     aggiornaContatore();
+    segnalaIlleggibile(recSchedeQ40);
     ControllaCB = true;
 }
 
@@ -313,18 +313,20 @@ void frmQ40::cbNext_Click()
     if (m_occupato)
         return;
     const QScopedValueRollback ricarica(m_ricarica, true);
-    if (PosScheda < NumSchede) {
+    const bool avanti = PosScheda < NumSchede;
+    if (avanti) {
         tenta([&] {
             recSchedeQ40->MoveNext();
             PosScheda = PosScheda + 1;
             LeggiCampi();
         });
-        segnalaIlleggibile(recSchedeQ40);
     } else {
         cbNext->setEnabled(false);
         cbLast->setEnabled(false);
     }
     aggiornaContatore();
+    if (avanti)
+        segnalaIlleggibile(recSchedeQ40);
     ControllaCB = true;
 }
 
@@ -333,15 +335,17 @@ void frmQ40::cbPrev_Click()
     if (m_occupato)
         return;
     const QScopedValueRollback ricarica(m_ricarica, true);
-    if (PosScheda >= 2) {
+    const bool indietro = PosScheda >= 2;
+    if (indietro) {
         tenta([&] {
             recSchedeQ40->MovePrevious();
             PosScheda = PosScheda - 1;
             LeggiCampi();
         });
-        segnalaIlleggibile(recSchedeQ40);
     }
     aggiornaContatore();
+    if (indietro)
+        segnalaIlleggibile(recSchedeQ40);
     ControllaCB = true;
 }
 
@@ -372,13 +376,13 @@ void frmQ40::cbNScheda_GotFocus()
             recSchedeQ40->Move(numero - 1);
             LeggiCampi();
         });
-        segnalaIlleggibile(recSchedeQ40);
         aggiornaContatore();
         ControllaCB = true;
         if (PosScheda == NumSchede) {
             cbNext->setEnabled(false);
             cbLast->setEnabled(false);
         }
+        segnalaIlleggibile(recSchedeQ40);
     }
     cbEsci->setFocus(Qt::OtherFocusReason);
     cbNScheda->setDown(false);

@@ -4,8 +4,8 @@
 // keeps the values of all its rows. An editable set keeps only the rowid of each
 // row, in the SELECT's order, and reads a row's values from its table when they
 // are first asked for (the few rows last read are kept); the rows it has added or
-// changed keep their values, and its writes go back to its table. So an archive
-// of any size opens in the time of one pass over its row ids.
+// changed keep their values, and its writes go back to its table. Opening reads
+// every row once, so that a file that cannot give them all is told at once.
 #include <QList>
 #include <QPair>
 #include <QString>

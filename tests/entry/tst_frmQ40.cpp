@@ -677,6 +677,7 @@ private slots:
                      d.last().text.contains(path),
                  qPrintable(d.last().text));
         QCOMPARE(f->PosScheda, 1650);
+        QCOMPARE(f->cbNScheda->text(), QStringLiteral("001650 / 003000"));
         QCOMPARE(f->lbNumScheda->text(), QString());
         QCOMPARE(f->txtANasc->text(), QString());
 
