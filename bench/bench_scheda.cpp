@@ -30,13 +30,6 @@ using namespace JOL2000_Main;
 namespace
 {
 
-double ms(QElapsedTimer &t)
-{
-    const double v = t.nsecsElapsed() / 1e6;
-    t.restart();
-    return v;
-}
-
 // Resident and peak resident memory of this process, in MB.
 double statusMb(const char *key)
 {
@@ -105,7 +98,7 @@ int misura(int argc, char **argv, int n)
     m->cbQ40->click();
     frmQ40 *f = frmQ40::loaded();
     app.processEvents();
-    const double apertura = ms(t);
+    const double apertura = lapMs(t);
     const double picco = statusMb("VmHWM:");
     const double dopo = statusMb("VmRSS:");
     if (!f || f->NumSchede != n) {
@@ -116,10 +109,10 @@ int misura(int argc, char **argv, int n)
     const int passi = 1000;
     for (int i = 0; i < passi; ++i)
         f->cbNext->click();
-    const double avanti = ms(t) / passi;
+    const double avanti = lapMs(t) / passi;
 
     f->cbLast->click();
-    const double ultima = ms(t);
+    const double ultima = lapMs(t);
     const QString numeroUltima = f->lbNumScheda->text();
 
     // The go-to box opens when the counter takes the focus, in the active window.
@@ -130,27 +123,27 @@ int misura(int argc, char **argv, int n)
     dialoghi.type(QString::number(std::min(n, 32767)));
     f->cbNuovo->setFocus(Qt::OtherFocusReason);
     f->cbNScheda->setFocus(Qt::TabFocusReason);
-    const double vai = ms(t);
+    const double vai = lapMs(t);
     const QString numeroVai = f->lbNumScheda->text();
 
     f->cbComplete->click();
-    const double complete = ms(t);
+    const double complete = lapMs(t);
     const int numComplete = f->NumSchede;
     f->cbTutte->click();
-    const double tutte = ms(t);
+    const double tutte = lapMs(t);
 
     const QString cercata = vb::Format(n - 1, QStringLiteral("000000"));
     f->recSchedeQ40->setFilter(Recordset::Criteria{{QStringLiteral("NomeFile"), QStringLiteral("Bench")},
                                                    {QStringLiteral("NumScheda"), cercata}});
-    const double filtro = ms(t);
+    const double filtro = lapMs(t);
     const int filtrate = f->recSchedeQ40->RecordCount();
     f->recSchedeQ40->setFilter(QString());
-    const double senzaFiltro = ms(t);
+    const double senzaFiltro = lapMs(t);
 
     f->recSchedeQ40->MoveFirst();
     t.restart();
     const bool trovata = f->recSchedeQ40->FindEq(QStringLiteral("NumScheda"), cercata);
-    const double trova = ms(t);
+    const double trova = lapMs(t);
     const double piccoFinale = statusMb("VmHWM:");
 
     std::printf("records %d\n", n);

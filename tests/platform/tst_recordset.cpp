@@ -379,9 +379,17 @@ private slots:
         QFETCH(bool, afterOpen);
         TestProgram prog;
         const QString path = bigArchive(prog, 3000);
-        const auto danneggiato = [&path](const RuntimeError &e) {
-            return e.description().contains(QStringLiteral("Il file dell'archivio è danneggiato")) &&
-                   e.description().contains(path);
+        // The description of the failure of `f`, "" when it does not fail.
+        const auto errore = [](const std::function<void()> &f) {
+            try {
+                f();
+            } catch (const RuntimeError &e) {
+                return e.description();
+            }
+            return QString();
+        };
+        const auto danneggiato = [&path](const QString &d) {
+            return d.contains(QStringLiteral("Il file dell'archivio è danneggiato")) && d.contains(path);
         };
         if (!afterOpen)
             danneggia(path, QStringLiteral("tabModQ40"), 0.5, 0.6);
@@ -394,14 +402,8 @@ private slots:
                 rs.Open(conn, kAll);
         };
         if (!afterOpen) {
-            bool threw = false;
-            try {
-                apri();
-            } catch (const RuntimeError &e) {
-                threw = true;
-                QVERIFY2(danneggiato(e), qPrintable(e.description()));
-            }
-            QVERIFY(threw);
+            const QString d = errore(apri);
+            QVERIFY2(danneggiato(d), qPrintable(d));
             QVERIFY(!rs.State());
             QCOMPARE(rs.RecordCount(), -1);
             return;
@@ -411,22 +413,10 @@ private slots:
         QCOMPARE(rs.Fields(QStringLiteral("NumScheda")).toString(), num(1));
         danneggia(path, QStringLiteral("tabModQ40"), 0.5, 0.6);
         rs.setAbsolutePosition(1650);
-        bool threw = false;
-        try {
-            rs.Fields(QStringLiteral("NumScheda"));
-        } catch (const RuntimeError &e) {
-            threw = true;
-            QVERIFY2(danneggiato(e), qPrintable(e.description()));
-        }
-        QVERIFY(threw);
-        threw = false;
-        try {
-            rs.setFilter(QStringLiteral("[TipoIntAltro] = 'x'"));
-        } catch (const RuntimeError &e) {
-            threw = true;
-            QVERIFY2(danneggiato(e), qPrintable(e.description()));
-        }
-        QVERIFY(threw);
+        QString d = errore([&] { rs.Fields(QStringLiteral("NumScheda")); });
+        QVERIFY2(danneggiato(d), qPrintable(d));
+        d = errore([&] { rs.setFilter(QStringLiteral("[TipoIntAltro] = 'x'")); });
+        QVERIFY2(danneggiato(d), qPrintable(d));
         rs.setAbsolutePosition(2999);
         QCOMPARE(rs.Fields(QStringLiteral("NumScheda")).toString(), num(2999));
     }
