@@ -1,6 +1,7 @@
 #include "JOL2000_Main.h"
 
 #include "Files.h"
+#include "Text.h"
 #include "Vb.h"
 #include "frmMain.h"
 
@@ -14,6 +15,9 @@ namespace JOL2000_Main {
 void Main()
 {
     ConnCodici = vb::connString(files::inProgram(QStringLiteral("CodOmbur.dat")));
+    // What exports and questionnaires stopped half way left beside their files.
+    text::Writer::removeLeftovers(files::inProgram(QStringLiteral("Ombur")));
+    text::Writer::removeLeftovers(files::inProgram(QStringLiteral("wek")));
     frmMain *f = frmMain::instance();
     f->cbEsportaOmbur->setText(QStringLiteral("Esport per OMBUR"));
     f->show();

@@ -127,7 +127,16 @@ private slots:
     void startUp()
     {
         TestProgram prog;
+        // Working files of an export and a questionnaire that were stopped go at start.
+        const QStringList avanzi{prog.file(QStringLiteral("Ombur/A.txt.in-scrittura")),
+                                 prog.file(QStringLiteral("wek/A_A.txt.in-scrittura"))};
+        for (const QString &a : avanzi) {
+            QFile f(a);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
         Main();
+        for (const QString &a : avanzi)
+            QVERIFY2(!QFile::exists(a), qPrintable(a));
         frmMain *f = frmMain::loaded();
         QVERIFY(f);
         QVERIFY(QTest::qWaitForWindowActive(f));
