@@ -1,6 +1,11 @@
 #include "JOL2000_Main.h"
 
+#include "Archivio.h"
+#include "Database.h"
+#include "Error.h"
 #include "Files.h"
+#include "Importa.h"
+#include "Somma.h"
 #include "Vb.h"
 #include "frmMain.h"
 
@@ -11,8 +16,30 @@
 
 namespace JOL2000_Main {
 
+namespace {
+
+// What a crash left is put right before anything reads it, without a word: the
+// reference database's interrupted write rolled back, the working files of stopped
+// merges and imports and the claims of programs that died removed. What cannot be
+// put right now is told by the operation that meets it.
+void pulisciAvvio()
+{
+    try {
+        db::recover(db::referencePath());
+    } catch (const RuntimeError &) {
+    }
+    if (!files::FolderExists(archivio::datiFolder()))
+        return;
+    importa::pulisciAvanzi();
+    archivio::pulisciSomme();
+    archivio::pulisciBlocchi();
+}
+
+} // namespace
+
 void Main()
 {
+    pulisciAvvio();
     ConnCodici = vb::connString(files::inProgram(QStringLiteral("CodOmbur.dat")));
     frmMain *f = frmMain::instance();
     f->cbEsportaOmbur->setText(QStringLiteral("Esport per OMBUR"));

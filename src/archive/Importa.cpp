@@ -636,7 +636,7 @@ Esito importa(const Righe &righe, const QString &nome, const QString &anno, cons
 
     // The archive first: its records are what matters; then its log.
     try {
-        files::MoveFile(work, es.archivio);
+        db::install(work, es.archivio, db::Place::New);
     } catch (const RuntimeError &e) {
         throw fallita(e.description());
     }
