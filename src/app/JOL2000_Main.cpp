@@ -16,12 +16,7 @@
 
 namespace JOL2000_Main {
 
-namespace {
-
-// What a crash left is put right before anything reads it, without a word: the
-// reference database's interrupted write rolled back, the working files of stopped
-// merges and imports and the claims of programs that died removed. What cannot be
-// put right now is told by the operation that meets it.
+// Without a word: what cannot be put right now is told by the operation that meets it.
 void pulisciAvvio()
 {
     try {
@@ -34,8 +29,6 @@ void pulisciAvvio()
     archivio::pulisciSomme();
     archivio::pulisciBlocchi();
 }
-
-} // namespace
 
 void Main()
 {

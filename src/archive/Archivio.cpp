@@ -108,21 +108,11 @@ QString tmpOf(const QString &path)
     return fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".tmp");
 }
 
-namespace {
-
-void removeWithJournal(const QString &path)
-{
-    files::RemoveIfExists(path + QStringLiteral("-journal"));
-    files::RemoveIfExists(path);
-}
-
-} // namespace
-
 void recupera(const QString &path)
 {
     const QString tmp = tmpOf(path);
     if (files::FileExists(path) && (files::FileExists(tmp) || files::FileExists(tmp + QStringLiteral("-journal"))))
-        removeWithJournal(tmp);
+        db::discard(tmp);
     db::recover(path);
 }
 
@@ -211,7 +201,7 @@ void compactInPlace(const QString &path, void (*pump)())
     };
     // A working copy left by an interrupted run is only a partial copy: the
     // archive is the whole truth.
-    removeWithJournal(tmp);
+    db::discard(tmp);
     try {
         const QStringList counts = conteggi(path);
         db::compact(path, tmp);
@@ -222,7 +212,7 @@ void compactInPlace(const QString &path, void (*pump)())
         db::install(tmp, path, db::Place::Replace);
         step();
     } catch (...) {
-        removeWithJournal(tmp);
+        db::discard(tmp);
         throw;
     }
 }

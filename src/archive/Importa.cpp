@@ -348,8 +348,7 @@ namespace
 
 void removeWork(const QString &nome)
 {
-    files::RemoveIfExists(workPath(nome) + QStringLiteral("-journal"));
-    files::RemoveIfExists(workPath(nome));
+    db::discard(workPath(nome));
     files::RemoveIfExists(workLogPath(nome));
 }
 

@@ -59,13 +59,6 @@ const QString kLavoro = QStringLiteral(".somma-");
 
 QString lavoroDi(const QString &nome) { return datiFolder() + QLatin1Char('/') + kLavoro + nome; }
 
-void rimuoviLavoro(const QString &file)
-{
-    files::RemoveIfExists(file);
-    for (const QString &f : db::sideFiles(file))
-        files::RemoveIfExists(f);
-}
-
 // A source that fails while it is read (a page damaged in the middle): the
 // operator is told which, in words of this program alone.
 RuntimeError illeggibile(const db::Connection &sc, const QString &risultato)
@@ -96,7 +89,7 @@ void pulisciSomme()
         try {
             // Not while another copy of the program is merging into that name.
             const auto blocco = blocca(nome);
-            rimuoviLavoro(datiFolder() + QLatin1Char('/') + kLavoro + nome);
+            db::discard(lavoroDi(nome));
         } catch (const RuntimeError &) {
         }
     }
@@ -161,7 +154,7 @@ int Somma::esegui(const QStringList &sorgenti, const QString &risultato, qint16 
     // The result is built beside its place and moved there whole; until then, any
     // way out of here takes it away.
     const QString lavoro = lavoroDi(nomeRisultato);
-    rimuoviLavoro(lavoro);
+    db::discard(lavoro);
     files::CopyFile(templatePath(), lavoro);
     struct Pulizia {
         const QString &file;
@@ -169,7 +162,7 @@ int Somma::esegui(const QStringList &sorgenti, const QString &risultato, qint16 
         ~Pulizia()
         {
             if (!fatto)
-                rimuoviLavoro(file);
+                db::discard(file);
         }
     } pulizia{lavoro};
     // A write of the result that fails is told by the result's name, not the working one.

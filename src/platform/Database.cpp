@@ -142,6 +142,14 @@ QString causeOf(int code, const QString &path)
     }
 }
 
+sqlite3 *handleOf(const QSqlDriver *d)
+{
+    const QVariant v = d ? d->handle() : QVariant();
+    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3 *const *>(v.data());
+    return nullptr;
+}
+
 QString fileOf(sqlite3 *h)
 {
     const char *f = h ? sqlite3_db_filename(h, "main") : nullptr;
@@ -183,6 +191,13 @@ QStringList sideFiles(const QString &path)
 {
     return {path + QStringLiteral("-journal"), path + QStringLiteral("-wal"),
             path + QStringLiteral("-shm")};
+}
+
+void discard(const QString &path)
+{
+    for (const QString &f : sideFiles(path))
+        files::RemoveIfExists(f);
+    files::RemoveIfExists(path);
 }
 
 namespace {
@@ -333,13 +348,7 @@ Connection::~Connection()
 
 QSqlDatabase Connection::database() const { return QSqlDatabase::database(m_name, false); }
 
-sqlite3 *Connection::handle() const
-{
-    const QVariant v = database().driver()->handle();
-    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
-        return *static_cast<sqlite3 *const *>(v.data());
-    return nullptr;
-}
+sqlite3 *Connection::handle() const { return handleOf(database().driver()); }
 
 QString referencePath() { return files::inProgram(QStringLiteral("CodOmbur.dat")); }
 
@@ -364,15 +373,8 @@ QSqlQuery Connection::prepare(const QString &sql)
 
 void Connection::run(QSqlQuery &q)
 {
-    if (q.exec())
-        return;
-    sqlite3 *h = nullptr;
-    if (const QSqlDriver *d = q.driver()) {
-        const QVariant v = d->handle();
-        if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
-            h = *static_cast<sqlite3 *const *>(v.data());
-    }
-    throw RuntimeError(describe(q.lastError(), fileOf(h)));
+    if (!q.exec())
+        throw RuntimeError(describe(q.lastError(), fileOf(handleOf(q.driver()))));
 }
 
 QSqlQuery Connection::exec(const QString &sql, const QVariantList &binds)

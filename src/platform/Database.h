@@ -62,6 +62,8 @@ QString referencePath();
 // What the engine keeps beside a database file of that name: its journal and the
 // files of the other journal mode.
 QStringList sideFiles(const QString &path);
+// Removes a database file that is nobody's (a working copy) with its side files.
+void discard(const QString &path);
 
 // Rolls back into the file at `path` a write that a crash cut short (its journal
 // is still there), through a connection that may write: only such a one can,
