@@ -469,6 +469,10 @@ void frmLista::dgSchedeQ40_DblClick(const QModelIndex &index)
     frmQ40 *f = frmQ40::instance();
     f->Chiamante = QStringLiteral("2");
     f->Show();
+    if (frmQ40::loaded() != f) {
+        ui::setArrow(); // the form could not read the records and has given the list back
+        return;
+    }
     try {
         f->Aggiorna_SchedeQ40(TipoListaCorrente);
         f->recSchedeQ40->setFilter(Recordset::Criteria{{QStringLiteral("NomeFile"), nomeFile},

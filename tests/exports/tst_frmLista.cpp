@@ -486,6 +486,25 @@ private slots:
         QCOMPARE(contatori(l), contatori(7, 3, 4));
     }
 
+    void aRecordTheFormCannotReadKeepsTheList()
+    {
+        // The record form refuses an archive whose records it cannot read: the list
+        // that opened it is given back at once, usable, with one message.
+        frmLista *l = apri();
+        QVERIFY(l);
+        execSql(path, QStringLiteral("ALTER TABLE tabModQ40 DROP COLUMN MalfFet"));
+        auto &d = ui::ScriptedDialogs::install();
+        d.answer(ui::Answer::Ok);
+        l->dgSchedeQ40_DblClick(l->adcSchedeQ40->index(2, 5));
+        QVERIFY(!frmQ40::loaded());
+        QCOMPARE(d.shown.size(), 1);
+        QVERIFY2(d.last().text.contains(QStringLiteral("MalfFet")), qPrintable(d.last().text));
+        QCOMPARE(frmLista::loaded(), l);
+        QVERIFY(l->isEnabled());
+        QVERIFY(l->isVisible());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
     void aMissingArchiveIsReported()
     {
         frmMain *m = frmMain::instance();
