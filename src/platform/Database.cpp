@@ -102,41 +102,34 @@ int kindOf(int code, const QString &t)
 
 QString causeOf(int code, const QString &path)
 {
-    // The file named where it is known: an operator may have more than one open
-    // (the archive, the reference database).
-    auto pick = [&path](const char *withFile, const char *without) {
-        return path.isEmpty() ? QString::fromUtf8(without) : QString::fromUtf8(withFile).arg(path);
-    };
     switch (code == -2 ? -2 : code & 0xff) {
     case SQLITE_FULL:
-        return pick("Spazio esaurito sul disco: il file %1 non può essere scritto",
-                    "Spazio esaurito sul disco: il file non può essere scritto");
+        // Said of the file it is: the reference database is written too, and is no archive.
+        return path.isEmpty()
+                   ? QStringLiteral("Spazio esaurito sul disco: il file non può essere scritto")
+                   : QStringLiteral("Spazio esaurito sul disco: il file %1 non può essere scritto").arg(path);
     case SQLITE_CORRUPT:
-        return pick("Il file %1 è danneggiato", "Il file dell'archivio è danneggiato");
+        return QStringLiteral("Il file dell'archivio è danneggiato");
     case SQLITE_NOTADB:
-        return pick("Il file %1 non è un archivio valido", "Il file non è un archivio valido");
+        return QStringLiteral("Il file non è un archivio valido");
     case SQLITE_CANTOPEN:
-        return pick("Impossibile aprire il file %1", "Impossibile aprire il file dell'archivio");
+        return QStringLiteral("Impossibile aprire il file dell'archivio");
     case SQLITE_IOERR:
-        return pick("Errore di lettura o scrittura sul disco per il file %1",
-                    "Errore di lettura o scrittura sul disco");
+        return QStringLiteral("Errore di lettura o scrittura sul disco");
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        return pick("Il file %1 è bloccato da un altro programma",
-                    "Il file è bloccato da un altro programma");
+        return QStringLiteral("Il file è bloccato da un altro programma");
     case SQLITE_READONLY:
         if (code == SQLITE_READONLY_ROLLBACK)
-            return pick("Il file %1 è rimasto a metà di una scrittura interrotta, che in sola "
-                        "lettura non si può annullare",
-                        "Il file è rimasto a metà di una scrittura interrotta, che in sola "
-                        "lettura non si può annullare");
-        return pick("Il file %1 è in sola lettura", "Il file è in sola lettura");
+            return QStringLiteral("Il file è rimasto a metà di una scrittura interrotta, che in sola "
+                                  "lettura non si può annullare");
+        return QStringLiteral("Il file è in sola lettura");
     case SQLITE_PERM:
-        return pick("Accesso negato al file %1", "Accesso negato al file");
+        return QStringLiteral("Accesso negato al file");
     case SQLITE_TOOBIG:
-        return pick("Dato troppo grande per il file %1", "Dato troppo grande per l'archivio");
+        return QStringLiteral("Dato troppo grande per l'archivio");
     case -2:
-        return pick("Nome del file troppo lungo: %1", "Nome del file troppo lungo");
+        return QStringLiteral("Nome del file troppo lungo");
     default:
         return QString();
     }
@@ -167,8 +160,7 @@ QString describe(int code, const QString &engineText, const QString &path)
     if (!it.isEmpty())
         return t.isEmpty() ? it : it + QStringLiteral(" (") + t + QLatin1Char(')');
     if (t.contains(QLatin1String("no such table")))
-        return path.isEmpty() ? QStringLiteral("Tabella non trovata nel file (%1)").arg(t)
-                              : QStringLiteral("Tabella non trovata nel file %1 (%2)").arg(path, t);
+        return QStringLiteral("Tabella non trovata nel file (%1)").arg(t);
     return t;
 }
 
