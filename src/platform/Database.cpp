@@ -159,8 +159,17 @@ QString describe(int code, const QString &engineText, const QString &path)
     const QString it = causeOf(kindOf(code, t), path);
     if (!it.isEmpty())
         return t.isEmpty() ? it : it + QStringLiteral(" (") + t + QLatin1Char(')');
-    if (t.contains(QLatin1String("no such table")))
-        return QStringLiteral("Tabella non trovata nel file (%1)").arg(t);
+    // A table or a column gone: the file was changed outside the program.
+    for (const auto &[engine, italian] :
+         {std::pair{"no such table:", "manca la tabella"}, std::pair{"no such column:", "manca la colonna"}}) {
+        const qsizetype at = t.indexOf(QLatin1String(engine));
+        if (at < 0)
+            continue;
+        const QString name = t.mid(at + qstrlen(engine)).trimmed();
+        const QString where = path.isEmpty() ? QStringLiteral("Nel file") : QStringLiteral("Nel file %1").arg(path);
+        return QStringLiteral("%1 %2 %3, il file è stato alterato fuori dal programma (%4)")
+            .arg(where, QLatin1String(italian), name, t);
+    }
     return t;
 }
 

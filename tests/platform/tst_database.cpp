@@ -153,6 +153,9 @@ private slots:
         QTest::newRow("I/O, extended code") << SQLITE_IOERR_WRITE << "disk I/O error" << "Errore di lettura o scrittura";
         QTest::newRow("code lost, words kept") << 0 << "database or disk is full" << "Spazio esaurito sul disco";
         QTest::newRow("not a database") << SQLITE_NOTADB << "file is not a database" << "non è un archivio";
+        QTest::newRow("column gone") << SQLITE_ERROR << "no such column: tabModQ40.MalfFet"
+                                     << "Nel file manca la colonna tabModQ40.MalfFet";
+        QTest::newRow("table gone") << SQLITE_ERROR << "no such table: tabInfo" << "Nel file manca la tabella tabInfo";
     }
     void italianFailures()
     {
