@@ -3,8 +3,17 @@
 #include "Files.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+
+// Milliseconds since the timer last started, and a new start.
+inline double lapMs(QElapsedTimer &t)
+{
+    const double v = t.nsecsElapsed() / 1e6;
+    t.restart();
+    return v;
+}
 
 inline void useBenchProgramFolder(const QTemporaryDir &dir)
 {

@@ -1,22 +1,31 @@
-// The driver of bench/crash.sh: the import and the opening's compaction as the
-// main window runs them, without the window, so that the script can kill them
-// at any moment and look at what is left.
+// The driver of bench/crash.sh: the import, the opening's compaction and the
+// merge as the windows run them, without the windows, so that the script can
+// kill them at any moment and look at what is left.
 // Usage:
-//   bench_crash prepare DIR N      program folder DIR, DIR/grande.csv of N lines
-//                                  and the archive Dati/Compatta.Q40 of N records
+//   bench_crash prepare DIR N      program folder DIR, DIR/grande.csv of N lines,
+//                                  the archive Dati/Compatta.Q40 of N records and
+//                                  the merge's sources Dati/SommaA.Q40 and
+//                                  Dati/SommaB.Q40 of N records each, sharing
+//                                  min(1000, N/2) of them
 //   bench_crash import DIR         imports DIR/grande.csv into Dati/grande.Q40
 //   bench_crash compact DIR        opens (and so compacts) Dati/Compatta.Q40
-//   bench_crash check DIR NAME N   what starting again finds: prints "complete"
-//                                  (every record there, the file sound), "absent"
+//   bench_crash merge DIR          merges the two sources into Dati/Somma.Q40,
+//                                  over the one there as after a Yes, B's copy of
+//                                  each shared record winning
+//   bench_crash check DIR NAME N   what starting again finds: the start's clean-up,
+//                                  then prints "complete" (N records there, the
+//                                  file sound, nothing left beside it), "absent"
 //                                  or "BROKEN ..."; exit status 0 unless broken
-// Exit status of import and compact: 0 done, 1 failed (with the message).
+// Exit status of import, compact and merge: 0 done, 1 failed (with the message).
 #include "Archivio.h"
 #include "CampiImport.h"
 #include "Database.h"
 #include "Error.h"
 #include "Files.h"
 #include "Importa.h"
+#include "JOL2000_Main.h"
 #include "Lock.h"
+#include "Somma.h"
 #include "Text.h"
 
 #include <QCoreApplication>
@@ -67,10 +76,43 @@ int runImport(const QString &dir)
     return 0;
 }
 
+int runMerge()
+{
+    const QString out = archivio::pathOf(QStringLiteral("Somma"));
+    archivio::Somma s;
+    s.chiediSovrascrivi = [] { return true; };
+    s.chiediTutte = [] { return true; };
+    const int n = s.esegui({archivio::pathOf(QStringLiteral("SommaA")), archivio::pathOf(QStringLiteral("SommaB"))},
+                           out, 2010, files::FileExists(out));
+    std::printf("merged %d\n", n);
+    return 0;
+}
+
+// What a stopped run may leave in "Dati" and its claims, after the start's clean-up.
+QStringList leftovers()
+{
+    QStringList out;
+    const QDir dati(archivio::datiFolder());
+    for (const QString &f : dati.entryList(QDir::Files | QDir::Hidden))
+        if (f.startsWith(QLatin1String(".somma-")) || f.endsWith(QLatin1String("-imp")) ||
+            f.endsWith(QLatin1String("-journal")) || f.endsWith(QLatin1String(".tmp")))
+            out << f;
+    for (const QString &f : QDir(dati.filePath(QStringLiteral(".blocchi"))).entryList(QDir::Files | QDir::Hidden))
+        out << QStringLiteral(".blocchi/") + f;
+    return out;
+}
+
 int check(const QString &nome, int n)
 {
+    // What the program does first when it starts again.
+    JOL2000_Main::pulisciAvvio();
     const QString path = archivio::pathOf(nome);
     if (!files::FileExists(path)) {
+        const QStringList left = leftovers();
+        if (!left.isEmpty()) {
+            std::printf("BROKEN left after a new start: %s\n", qPrintable(left.join(' ')));
+            return 1;
+        }
         std::printf("absent\n");
         return 0;
     }
@@ -91,6 +133,11 @@ int check(const QString &nome, int n)
         }
     } catch (const RuntimeError &e) {
         std::printf("BROKEN %s\n", qPrintable(e.description()));
+        return 1;
+    }
+    const QStringList left = leftovers();
+    if (!left.isEmpty()) {
+        std::printf("BROKEN left after a new start: %s\n", qPrintable(left.join(' ')));
         return 1;
     }
     std::printf("complete\n");
@@ -126,6 +173,12 @@ int main(int argc, char **argv)
             runImport(dir);
             files::MoveFile(archivio::pathOf(QStringLiteral("grande")), archivio::pathOf(QStringLiteral("Compatta")));
             QFile::remove(importa::logPath(QStringLiteral("grande")));
+            const QString a = archivio::pathOf(QStringLiteral("SommaA")), b = archivio::pathOf(QStringLiteral("SommaB"));
+            files::CopyFile(archivio::pathOf(QStringLiteral("Compatta")), a);
+            files::CopyFile(a, b);
+            db::Connection c(b);
+            c.exec(QStringLiteral("UPDATE tabModQ40 SET GInt = '9'"));
+            c.exec(QStringLiteral("UPDATE tabModQ40 SET NomeFile = 'altro' WHERE rowid > ?"), {qMin(1000, n / 2)});
             return 0;
         }
         if (mode == QLatin1String("import"))
@@ -135,6 +188,8 @@ int main(int argc, char **argv)
             std::printf("compacted %d\n", ap.numRecord);
             return ap.accettato ? 0 : 1;
         }
+        if (mode == QLatin1String("merge"))
+            return runMerge();
         if (mode == QLatin1String("check"))
             return check(a.value(3), a.value(4).toInt());
     } catch (const RuntimeError &e) {

@@ -22,18 +22,6 @@
 
 using namespace JOL2000_Main;
 
-namespace
-{
-
-double ms(QElapsedTimer &t)
-{
-    const double v = t.nsecsElapsed() / 1e6;
-    t.restart();
-    return v;
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -82,32 +70,32 @@ int main(int argc, char **argv)
     frmLista *l = frmLista::instance();
     l->Show();
     app.processEvents();
-    const double apertura = ms(t);
+    const double apertura = lapMs(t);
 
     l->cbComplete->click();
     app.processEvents();
-    const double stato = ms(t);
+    const double stato = lapMs(t);
 
     l->ComboProvincia->setCurrentIndex(0);
     emit l->ComboProvincia->activated(0);
     app.processEvents();
-    const double provincia = ms(t);
+    const double provincia = lapMs(t);
     const int righeProvincia = l->adcSchedeQ40->rowCount();
 
     l->dcIstituti->setCurrentIndex(0);
     emit l->dcIstituti->activated(0);
     app.processEvents();
-    const double istituto = ms(t);
+    const double istituto = lapMs(t);
 
     l->cbTutte->click();
     app.processEvents();
-    const double tutte = ms(t);
+    const double tutte = lapMs(t);
     const int righe = l->adcSchedeQ40->rowCount();
 
     l->dgSchedeQ40->scrollToBottom();
     app.processEvents();
     const QString ultima = l->adcSchedeQ40->testo(righe - 1, 2);
-    const double fondo = ms(t);
+    const double fondo = lapMs(t);
 
     std::printf("records %d\n", n);
     std::printf("open the list              %8.1f ms  (%d rows)\n", apertura, righe);
@@ -122,13 +110,13 @@ int main(int argc, char **argv)
         const QString where = QStringLiteral("Where (tabModQ40.DatiOK = True) ");
         auto c = std::make_shared<db::Connection>(path);
         c->setQuerySql(QStringLiteral("qrySchedeQ40"), lista::sqlSchede(where));
-        const double scrivi = ms(t);
+        const double scrivi = lapMs(t);
         ModelloSchede m;
         m.imposta(c, where);
-        const double id = ms(t);
+        const double id = lapMs(t);
         db::Connection a(path, db::Connection::Archive);
         const lista::Luoghi luoghi = lista::luoghi(a);
-        const double scelte = ms(t);
+        const double scelte = lapMs(t);
         std::printf("  store the query          %8.1f ms\n  grid rows and counters   %8.1f ms\n"
                     "  the three pickers        %8.1f ms  (%d, %d, %d entries)\n",
                     scrivi, id, scelte, int(luoghi.province.size()),

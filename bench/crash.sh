@@ -1,7 +1,9 @@
 #!/bin/sh
-# Kills an import and a compaction of 200,000 records at random moments, 30 times
-# each, and after every kill checks what starting again finds: the archive
-# complete or absent, never partial, and the same operation then succeeding.
+# Kills an import, a compaction and a merge of 200,000 records at random moments,
+# 30 times each, and after every kill checks what starting again finds: the
+# archive complete or absent, never partial, nothing of the killed run left after
+# the start's clean-up, and the same operation then succeeding. Half the merges
+# make a new result, half replace the one there.
 # Usage: bench/crash.sh [build folder] [records] [kills]
 set -u
 BUILD=${1:-build}
@@ -17,15 +19,20 @@ trap 'rm -rf "$DIR"' EXIT
 # How long each operation takes whole (the shorter of two runs), so that the kills
 # fall anywhere in it.
 ms() { date +%s%N | cut -c1-13; }
-IMPORT_MS=999999 COMPACT_MS=999999
+IMPORT_MS=999999 COMPACT_MS=999999 MERGE_MS=999999
 for _ in 1 2; do
     t0=$(ms); "$DRIVER" import "$DIR" >/dev/null || exit 2; t1=$(ms)
     [ $((t1 - t0)) -lt $IMPORT_MS ] && IMPORT_MS=$((t1 - t0))
     rm -f "$DIR/Dati/grande.Q40" "$DIR/Dati/grande.log"
     t0=$(ms); "$DRIVER" compact "$DIR" >/dev/null || exit 2; t1=$(ms)
     [ $((t1 - t0)) -lt $COMPACT_MS ] && COMPACT_MS=$((t1 - t0))
+    t0=$(ms); "$DRIVER" merge "$DIR" >/dev/null || exit 2; t1=$(ms)
+    [ $((t1 - t0)) -lt $MERGE_MS ] && MERGE_MS=$((t1 - t0))
 done
-echo "one import: ${IMPORT_MS} ms, one compaction: ${COMPACT_MS} ms ($N records)"
+SHARED=$((N / 2 < 1000 ? N / 2 : 1000))
+MERGED=$((2 * N - SHARED))
+echo "one import: ${IMPORT_MS} ms, one compaction: ${COMPACT_MS} ms ($N records);" \
+     "one merge: ${MERGE_MS} ms ($N + $N records, $MERGED in the result)"
 
 # kill_at OPERATION MS: starts the operation, kills it -9 after a random part of MS
 # (a kill may still come after the end on a quiet machine); prints how it ended.
@@ -36,6 +43,10 @@ kill_at() {
     sleep "$delay"
     if kill -9 "$pid" 2>/dev/null; then wait "$pid" 2>/dev/null; echo killed; else wait "$pid"; echo finished; fi
 }
+
+# redo OPERATION NAME COUNT: runs the operation again; true when starting again
+# then finds its archive complete.
+redo() { "$DRIVER" "$1" "$DIR" >/dev/null && [ "$("$DRIVER" check "$DIR" "$2" "$3")" = complete ]; }
 
 bad=0
 imp_killed=0 imp_finished=0 imp_complete=0 imp_absent=0 imp_redone=0
@@ -49,7 +60,7 @@ while [ $i -lt "$RUNS" ]; do
     complete) imp_complete=$((imp_complete + 1)) ;;
     absent)
         imp_absent=$((imp_absent + 1))
-        if "$DRIVER" import "$DIR" >/dev/null && [ "$("$DRIVER" check "$DIR" grande "$N")" = complete ]; then
+        if redo import grande "$N"; then
             imp_redone=$((imp_redone + 1))
         else
             echo "import run $i: the import again failed"; bad=$((bad + 1))
@@ -66,7 +77,7 @@ while [ $i -lt "$RUNS" ]; do
     state=$("$DRIVER" check "$DIR" Compatta "$N")
     if [ "$state" = complete ]; then
         cmp_complete=$((cmp_complete + 1))
-        if "$DRIVER" compact "$DIR" >/dev/null && [ "$("$DRIVER" check "$DIR" Compatta "$N")" = complete ]; then
+        if redo compact Compatta "$N"; then
             cmp_redone=$((cmp_redone + 1))
         else
             echo "compaction run $i: the compaction again failed"; bad=$((bad + 1))
@@ -75,12 +86,34 @@ while [ $i -lt "$RUNS" ]; do
         echo "compaction run $i: $state"; bad=$((bad + 1))
     fi
 done
-leftover=$(ls -A "$DIR/Dati" | grep -v -e '^\.blocchi$' -e '^Compatta\.Q40$' -e '^grande\.Q40$' -e '^grande\.log$' | tr '\n' ' ')
+
+mrg_killed=0 mrg_finished=0 mrg_complete=0 mrg_absent=0 mrg_redone=0
+i=0
+while [ $i -lt "$RUNS" ]; do
+    i=$((i + 1))
+    [ $((i % 2)) -eq 1 ] && rm -f "$DIR/Dati/Somma.Q40"
+    case $(kill_at merge "$MERGE_MS") in killed) mrg_killed=$((mrg_killed + 1)) ;; *) mrg_finished=$((mrg_finished + 1)) ;; esac
+    state=$("$DRIVER" check "$DIR" Somma "$MERGED")
+    case $state in
+    complete|absent)
+        if [ "$state" = complete ]; then mrg_complete=$((mrg_complete + 1)); else mrg_absent=$((mrg_absent + 1)); fi
+        if redo merge Somma "$MERGED"; then
+            mrg_redone=$((mrg_redone + 1))
+        else
+            echo "merge run $i: the merge again failed"; bad=$((bad + 1))
+        fi ;;
+    *) echo "merge run $i: $state"; bad=$((bad + 1)) ;;
+    esac
+done
+leftover=$(ls -A "$DIR/Dati" "$DIR/Dati/.blocchi" 2>/dev/null | grep -v -e '^$' -e ':$' -e '^\.blocchi$' \
+    -e '^Compatta\.Q40$' -e '^grande\.Q40$' -e '^grande\.log$' -e '^Somma[AB]\?\.Q40$' | tr '\n' ' ')
 
 echo "import:     $RUNS runs, $imp_killed killed midway, $imp_finished ended before the kill;" \
      "after the kill $imp_complete complete, $imp_absent absent ($imp_redone of them imported again whole)"
 echo "compaction: $RUNS runs, $cmp_killed killed midway, $cmp_finished ended before the kill;" \
      "after the kill $cmp_complete complete ($cmp_redone compacted again whole)"
+echo "merge:      $RUNS runs, $mrg_killed killed midway, $mrg_finished ended before the kill;" \
+     "after the kill $mrg_complete complete, $mrg_absent absent ($mrg_redone merged again whole)"
 echo "left in Dati besides the archives: ${leftover:-nothing}"
 echo "faults: $bad"
 [ "$bad" -eq 0 ]

@@ -19,7 +19,9 @@ QTemporaryDir *g_dir = nullptr;
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     static QCoreApplication app(*argc, *argv);
-    g_dir = new QTemporaryDir;
+    // Static, so that the folder goes when the run ends (a crash keeps it, with the input).
+    static QTemporaryDir dir;
+    g_dir = &dir;
     const QString built = QStringLiteral(JOL_BUILT_PROGRAM_DIR);
     QFile::copy(built + QStringLiteral("/CodOmbur.dat"), g_dir->filePath(QStringLiteral("CodOmbur.dat")));
     QDir(g_dir->path()).mkdir(QStringLiteral("Dati"));

@@ -1,8 +1,8 @@
 // libFuzzer target for the import's line splitting and value checks: any bytes
 // as a record file, every value judged at every position; no crash, no hang.
-// The import sources are compiled into this target so that they carry the
-// fuzzer's coverage instrumentation (the libraries are built without it); the
-// linker then takes nothing of theirs from the archive library.
+// The import sources are compiled into this target so that it can hold the
+// file-local quick reading of numbers to the general rule; the linker then takes
+// nothing of theirs from the archive library.
 #include "../src/archive/CampiImport.cpp"
 #include "../src/archive/Importa.cpp"
 

@@ -36,6 +36,10 @@ inline void rilasciaBlocco() { BloccoArchivio.reset(); }
 inline const char *kVersion = "2010.01";
 
 void Main();
+// What a crash left, put right at start before anything reads it (Main runs it):
+// the reference database's interrupted write, the working files of stopped merges
+// and imports, claims of programs that died.
+void pulisciAvvio();
 
 // True when a loaded window of the application has exactly this name.
 bool FormCaricato(const QString &name);

@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "Error.h"
 #include "JOL2000_Main.h"
+#include "Pace.h"
 #include "Somma.h"
 
 #include <QApplication>
@@ -270,8 +271,18 @@ void frmSomma::cbSomma_Click()
         }
     }
 
+    // The caption follows the copy at a rate the eye follows, and is brought up to
+    // the last record copied whenever a question stops the run.
+    Pace pace;
+    int copiati = 0, totale = 0;
+    auto mostra = [&] {
+        cbElencoSomma->setText(QStringLiteral("Copiati: ") + QString::number(copiati) + QLatin1Char('/') +
+                               QString::number(totale));
+        cbElencoSomma->repaint();
+    };
     archivio::Somma somma;
-    somma.chiediSovrascrivi = [] {
+    somma.chiediSovrascrivi = [&] {
+        mostra();
         return ui::msgBox(QStringLiteral("La Scheda Q40 che si stà Importando già Esiste\r\n\r\nSovrascrivo la "
                                          "Scheda con quella Nuova"),
                           ui::Buttons::YesNo, ui::Icon::Critical) == ui::Answer::Yes;
@@ -280,18 +291,17 @@ void frmSomma::cbSomma_Click()
         return ui::msgBox(QStringLiteral("Sovrascrivo Tutte le Schede Esistenti"), ui::Buttons::YesNo,
                           ui::Icon::Information) == ui::Answer::Yes;
     };
-    somma.inizioSorgente = [this](int indice, int totale) {
+    somma.inizioSorgente = [&](int indice, int n) {
         lbFileSomma->setCurrentRow(indice);
-        cbElencoSomma->setText(QStringLiteral("Copiati: 1/") + QString::number(totale));
-        cbElencoSomma->repaint();
+        copiati = 1;
+        totale = n;
+        mostra();
     };
-    somma.avanzamento = [this](int pos, int totale) {
-        // Repainted now and then: a caption per record would cost more than the copy.
-        if (pos == totale || pos % 256 == 0) {
-            cbElencoSomma->setText(QStringLiteral("Copiati: ") + QString::number(pos) + QLatin1Char('/') +
-                                   QString::number(totale));
-            cbElencoSomma->repaint();
-        }
+    somma.avanzamento = [&](int pos, int n) {
+        copiati = pos;
+        totale = n;
+        if (pos == n || pace.due())
+            mostra();
     };
     occupato(true);
     try {

@@ -28,6 +28,10 @@ void ensureDatiFolder()
 
 void createFromTemplate(const QString &path, const QString &annoRil, const QString &operatore)
 {
+    if (QFileInfo::exists(path))
+        throw RuntimeError(QStringLiteral("Il file esiste già: %1").arg(path));
+    // A journal left under this name would be replayed into the new file.
+    db::makeWay(path);
     files::CopyFile(templatePath(), path);
     try {
         db::Connection c(path);
@@ -76,11 +80,17 @@ bool esiste(const QString &nome)
     return false;
 }
 
+namespace {
+
+// A folder of their own keeps the claims out of the way of whatever lists "Dati".
+QString cartellaBlocchi() { return datiFolder() + QStringLiteral("/.blocchi"); }
+
+} // namespace
+
 std::shared_ptr<files::Lock> blocca(const QString &nome)
 {
     ensureDatiFolder();
-    // A folder of their own keeps the claims out of the way of whatever lists "Dati".
-    const QString folder = datiFolder() + QStringLiteral("/.blocchi");
+    const QString folder = cartellaBlocchi();
     if (!QDir().mkpath(folder))
         throw RuntimeError(QStringLiteral("Impossibile creare la cartella %1").arg(folder));
     return files::Lock::acquire(
@@ -90,32 +100,20 @@ std::shared_ptr<files::Lock> blocca(const QString &nome)
             .arg(nome));
 }
 
+void pulisciBlocchi() { files::Lock::removeStale(cartellaBlocchi()); }
+
 QString tmpOf(const QString &path)
 {
     const QFileInfo fi(path);
     return fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName() + QStringLiteral(".tmp");
 }
 
-namespace {
-
-void removeWithJournal(const QString &path)
-{
-    files::RemoveIfExists(path + QStringLiteral("-journal"));
-    files::RemoveIfExists(path);
-}
-
-} // namespace
-
 void recupera(const QString &path)
 {
     const QString tmp = tmpOf(path);
     if (files::FileExists(path) && (files::FileExists(tmp) || files::FileExists(tmp + QStringLiteral("-journal"))))
-        removeWithJournal(tmp);
-    if (files::FileExists(path + QStringLiteral("-journal"))) {
-        // Only a connection that may write can roll an interrupted write back;
-        // a read-only one would refuse the file for ever.
-        db::Connection c(path);
-    }
+        db::discard(tmp);
+    db::recover(path);
 }
 
 QStringList copieOrfane()
@@ -147,15 +145,12 @@ void ripristina(const QString &nome)
 {
     const QString tmp = datiFolder() + QLatin1Char('/') + nome + QStringLiteral(".tmp");
     const auto lock = blocca(nome);
-    if (files::FileExists(tmp + QStringLiteral("-journal"))) {
-        db::Connection c(tmp);
-    }
+    db::recover(tmp);
     verifica(tmp);
     if (db::archiveVersion(tmp) != QStringLiteral("JOL-") + QLatin1String(db::kCurrentVersion))
         throw RuntimeError(QStringLiteral("Il file %1 non è un archivio di questa versione").arg(tmp));
     files::SyncFile(tmp);
-    files::MoveFile(tmp, pathOf(nome));
-    files::SyncFolder(datiFolder());
+    db::install(tmp, pathOf(nome), db::Place::New);
 }
 
 QStringList conteggi(const QString &path)
@@ -206,7 +201,7 @@ void compactInPlace(const QString &path, void (*pump)())
     };
     // A working copy left by an interrupted run is only a partial copy: the
     // archive is the whole truth.
-    removeWithJournal(tmp);
+    db::discard(tmp);
     try {
         const QStringList counts = conteggi(path);
         db::compact(path, tmp);
@@ -214,10 +209,10 @@ void compactInPlace(const QString &path, void (*pump)())
         step();
         verifica(tmp, counts);
         step();
-        files::ReplaceFile(tmp, path);
+        db::install(tmp, path, db::Place::Replace);
         step();
     } catch (...) {
-        removeWithJournal(tmp);
+        db::discard(tmp);
         throw;
     }
 }
@@ -242,6 +237,14 @@ Apertura apri(const QString &chosen, void (*pump)())
     a.nome = fileName.left(fileName.size() - 4);
     // Another copy of the program using it is told before anything is read.
     a.blocco = blocca(a.nome);
+    // A file kept from writing is left exactly as it is: not even an interrupted
+    // write is rolled back into it.
+    if (files::isReadOnly(chosen))
+        throw RuntimeError(QStringLiteral("L'archivio %1 è in sola lettura e non viene aperto: "
+                                          "l'apertura lo compatta e vi si scrivono le schede.\r\n\r\n"
+                                          "Per usarlo, consentirne la scrittura (proprietà del file "
+                                          "%2) e aprirlo di nuovo.")
+                               .arg(a.nome, chosen));
     recupera(chosen);
     readAnnoRil(chosen);
     a.versione = db::archiveVersion(chosen);
@@ -251,8 +254,8 @@ Apertura apri(const QString &chosen, void (*pump)())
     }
     a.accettato = true;
     const QString path = pathOf(a.nome);
-    // Nothing is moved unless the file can be written: a locked or read-only
-    // archive fails here, untouched.
+    // Nothing is moved unless the file can be written: a locked archive fails
+    // here, untouched.
     {
         db::Connection probe(chosen);
         probe.exec(QStringLiteral("BEGIN IMMEDIATE"));

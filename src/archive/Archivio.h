@@ -38,6 +38,9 @@ bool esiste(const QString &nome);
 // on it. Throws RuntimeError when another copy of the program holds it.
 std::shared_ptr<files::Lock> blocca(const QString &nome);
 
+// Removes the claims of "Dati" that programs which died left behind.
+void pulisciBlocchi();
+
 // <name>.tmp beside the archive at `path`: the compaction's working copy.
 QString tmpOf(const QString &path);
 
@@ -83,8 +86,10 @@ struct Apertura
 // Throws RuntimeError for a file that cannot be opened as an archive (left as it
 // was), a file outside "Dati", a locked file, an archive that another copy of the
 // program holds (refused before anything is read) or a failed compaction (the
-// archive as it was). A file whose extension differs in case from ".Q40" is
-// renamed to it, so that it is reached by its name as every archive is. A refused version returns with accettato false, the file untouched.
+// archive as it was), a read-only file (left as it is). A file whose extension
+// differs in case from ".Q40" is renamed to it, so that it is reached by its name
+// as every archive is. A refused version returns with accettato false, the file
+// untouched.
 Apertura apri(const QString &chosen, void (*pump)() = nullptr);
 
 } // namespace archivio

@@ -19,6 +19,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <unistd.h>
 #include <memory>
 
@@ -63,17 +64,17 @@ double numero(QStringView s)
     return sqlfn::leadingNumber(buf, std::size_t(s.size()));
 }
 
-// Codes compare without regard to case; digits need no folding (and no copy).
-bool soloCifre(const QString &s)
+// Codes compare without regard to case; digits need no folding.
+bool soloCifre(QStringView s)
 {
     for (QChar c : s)
         if (c < u'0' || c > u'9')
             return false;
     return true;
 }
-QString fold(const QString &s)
+QString fold(QStringView s)
 {
-    return soloCifre(s) ? s : s.toCaseFolded();
+    return soloCifre(s) ? s.toString() : s.toString().toCaseFolded();
 }
 
 // The values a line cannot do without: the institute and the date of intervention.
@@ -222,12 +223,12 @@ bool Codici::istituto(QStringView valore) const
     return n && m_istituti.contains(*n);
 }
 
-bool Codici::cittadinanza(const QString &valore) const
+bool Codici::cittadinanza(QStringView valore) const
 {
     return m_cittadinanze.contains(fold(valore));
 }
 
-bool Codici::luogo(const QString &valore) const
+bool Codici::luogo(QStringView valore) const
 {
     return m_comuni.contains(fold(valore));
 }
@@ -273,6 +274,16 @@ const QString kNonVerificabile =
 
 QString Verifica::CheckCampo(qint16 NumCampo, QString &Valore) const
 {
+    bool alMassimo = false;
+    QString msg = CheckCampo(NumCampo, QStringView(Valore), alMassimo);
+    if (alMassimo)
+        Valore = QStringLiteral("90");
+    return msg;
+}
+
+QString Verifica::CheckCampo(qint16 NumCampo, QStringView Valore, bool &alMassimo) const
+{
+    alMassimo = false;
     if (NumCampo < 1 || NumCampo > count())
         return QString();
     const Regola &r = m_regole[std::size_t(NumCampo - 1)];
@@ -286,7 +297,7 @@ QString Verifica::CheckCampo(qint16 NumCampo, QString &Valore) const
         if (v == r.mancante)
             return QString();
         if (r.durata && v >= 90) {
-            Valore = QStringLiteral("90");
+            alMassimo = true;
             return QStringLiteral("Si è immesso un valore superiore a 90 \r\n\r\n"
                                   "il dato verrà cambiato al valore massimo");
         }
@@ -337,8 +348,7 @@ namespace
 
 void removeWork(const QString &nome)
 {
-    files::RemoveIfExists(workPath(nome) + QStringLiteral("-journal"));
-    files::RemoveIfExists(workPath(nome));
+    db::discard(workPath(nome));
     files::RemoveIfExists(workLogPath(nome));
 }
 
@@ -470,9 +480,13 @@ Esito importa(const Righe &righe, const QString &nome, const QString &anno, cons
     } catch (const RuntimeError &e) {
         throw fallita(e.description());
     }
-    auto testo = [&](int i, const QString &v) {
-        sqlite3_bind_text16(ins, i, v.utf16(), int(v.size() * 2), SQLITE_STATIC);
+    // The values are bound as the engine stores them, in UTF-8, straight from the
+    // line: a conversion and a copy of each value by the engine cost more than the
+    // rest of the row.
+    auto testo = [&](int i, const char *p, qsizetype len) {
+        sqlite3_bind_text(ins, i, p, int(len), SQLITE_STATIC);
     };
+    const QByteArray nomeU8 = nome.toUtf8();
 
     const Verifica verifica(campi, codici, s.errore);
     int inseriti = 0;
@@ -485,10 +499,32 @@ Esito importa(const Righe &righe, const QString &nome, const QString &anno, cons
     int n = 0;
     try {
         QString riga;
+        QByteArray rigaU8;
+        // Each value of the line seen in place, as text and as the bytes to store.
+        QStringView v[kCampiImport];
+        qsizetype da[kCampiImport], lung[kCampiImport];
         while (righe(riga)) {
             ++n;
-            QStringList v = dividi(riga);
-            const int presenti = int(v.size());
+            rigaU8 = riga.toUtf8();
+            int presenti = 1;
+            {
+                // ';' is one byte in UTF-8 as in the text: both splits agree.
+                qsizetype a = 0, b = 0;
+                for (int k = 0;; ++k) {
+                    const qsizetype fa = riga.indexOf(QLatin1Char(';'), a);
+                    const qsizetype fb = rigaU8.indexOf(';', b);
+                    if (k < kCampiImport) {
+                        v[k] = QStringView(riga).mid(a, (fa < 0 ? riga.size() : fa) - a);
+                        da[k] = b;
+                        lung[k] = (fb < 0 ? rigaU8.size() : fb) - b;
+                    }
+                    if (fa < 0)
+                        break;
+                    ++presenti;
+                    a = fa + 1;
+                    b = fb + 1;
+                }
+            }
 
             QString voci;
             bool obbligatoriOk = true;
@@ -498,7 +534,8 @@ Esito importa(const Righe &righe, const QString &nome, const QString &anno, cons
                 if (k > presenti) {
                     corta = true;
                 } else {
-                    msg = verifica.CheckCampo(qint16(k), v[k - 1]);
+                    bool alMassimo = false;
+                    msg = verifica.CheckCampo(qint16(k), v[k - 1], alMassimo);
                     if (msg.isEmpty())
                         continue;
                 }
@@ -522,27 +559,32 @@ Esito importa(const Righe &righe, const QString &nome, const QString &anno, cons
                 es.registrato = true;
             } else {
                 bool tutti = true;
+                bool novanta[kCampiImport] = {};
                 const int m = qMin(presenti, kCampiImport);
                 for (int k = 1; k <= m; ++k) {
-                    QString &valore = v[k - 1];
                     if (!obbligatorio(k)) {
-                        const QString msg = verifica.CheckCampo(qint16(k), valore);
+                        const QString msg =
+                            verifica.CheckCampo(qint16(k), v[k - 1], novanta[k - 1]);
                         if (!msg.isEmpty()) {
                             tutti = false;
                             es.registrato = true;
-                            log->riga(record() + verifica.nome(k) + QStringLiteral(" (") + valore +
+                            log->riga(record() + verifica.nome(k) + QStringLiteral(" (") +
+                                      (novanta[k - 1] ? QStringLiteral("90") : v[k - 1].toString()) +
                                       QStringLiteral(") : ") + msg);
                         }
                     }
                 }
-                const QString scheda = QString::number(n).rightJustified(6, QLatin1Char('0'));
-                testo(1, nome);
-                testo(2, scheda);
+                char scheda[16];
+                const int lScheda = std::snprintf(scheda, sizeof scheda, "%06d", n);
+                testo(1, nomeU8.constData(), nomeU8.size());
+                testo(2, scheda, lScheda);
                 for (int k = 1; k <= kCampiImport; ++k) {
-                    if (k <= m)
-                        testo(k + 2, v[k - 1]);
-                    else
+                    if (k > m)
                         sqlite3_bind_null(ins, k + 2);
+                    else if (novanta[k - 1])
+                        testo(k + 2, "90", 2);
+                    else
+                        testo(k + 2, rigaU8.constData() + da[k - 1], lung[k - 1]);
                 }
                 sqlite3_bind_int(ins, kCampiImport + 3, tutti ? 1 : 0);
                 // One record that cannot be stored (a full disk, a failing device)
@@ -593,7 +635,7 @@ Esito importa(const Righe &righe, const QString &nome, const QString &anno, cons
 
     // The archive first: its records are what matters; then its log.
     try {
-        files::MoveFile(work, es.archivio);
+        db::install(work, es.archivio, db::Place::New);
     } catch (const RuntimeError &e) {
         throw fallita(e.description());
     }

@@ -48,9 +48,9 @@ public:
     // Why a table is unavailable; "" once the caller has been told (or when open).
     QString guasto(Tabella t) const;
 
-    bool istituto(QStringView valore) const;        // compared as a number
-    bool cittadinanza(const QString &valore) const; // compared as text
-    bool luogo(const QString &valore) const;        // compared as text
+    bool istituto(QStringView valore) const;     // compared as a number
+    bool cittadinanza(QStringView valore) const; // compared as text
+    bool luogo(QStringView valore) const;        // compared as text
 
 private:
     struct Tab {
@@ -75,6 +75,9 @@ public:
     // "" when `Valore` is acceptable at position `NumCampo` (1-based), else the log
     // text. May change `Valore` (a stay above 90 days becomes "90").
     QString CheckCampo(qint16 NumCampo, QString &Valore) const;
+    // The same for a value seen in place, where the run reads its lines without a
+    // copy of each value: `alMassimo` tells that the value to store is "90".
+    QString CheckCampo(qint16 NumCampo, QStringView Valore, bool &alMassimo) const;
 
     int count() const { return int(m_regole.size()); }
     const QString &nome(int numCampo) const { return m_regole[numCampo - 1].nome; }

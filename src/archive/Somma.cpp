@@ -13,9 +13,10 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSqlQuery>
-#include <QTemporaryFile>
 
 #include <sqlite3.h>
+
+#include <memory>
 
 
 namespace archivio {
@@ -52,7 +53,47 @@ void controllaSorgente(const QString &path, qint16 anno)
                                     QLatin1String(db::kCurrentVersion)));
 }
 
+// The result under construction, hidden in "Dati" beside its place: one name per
+// result, so that what a stopped merge left is known by the claim on that name.
+const QString kLavoro = QStringLiteral(".somma-");
+
+QString lavoroDi(const QString &nome) { return datiFolder() + QLatin1Char('/') + kLavoro + nome; }
+
+// A source that fails while it is read (a page damaged in the middle): the
+// operator is told which, in words of this program alone.
+RuntimeError illeggibile(const db::Connection &sc, const QString &risultato)
+{
+    const int code = sqlite3_extended_errcode(sc.handle());
+    const QString perche = db::cause(code);
+    const QString come = (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB || perche.isEmpty()
+                             ? QStringLiteral("è danneggiato e non si può leggere per intero.")
+                             : QStringLiteral("non si può leggere per intero: ") + perche + QLatin1Char('.');
+    return RuntimeError(QStringLiteral("L'archivio %1 %2\r\n\r\nLa somma è stata interrotta: "
+                                       "l'archivio %3 non è stato scritto.")
+                            .arg(QFileInfo(sc.path()).fileName(), come, QFileInfo(risultato).fileName()));
+}
+
 } // namespace
+
+void pulisciSomme()
+{
+    const QStringList names = QDir(datiFolder()).entryList({kLavoro + QLatin1Char('*')},
+                                                           QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &n : names) {
+        QString nome = n.mid(kLavoro.size());
+        for (const QString &side : db::sideFiles(QString()))
+            if (nome.endsWith(side))
+                nome.chop(side.size());
+        if (nome.isEmpty())
+            continue;
+        try {
+            // Not while another copy of the program is merging into that name.
+            const auto blocco = blocca(nome);
+            db::discard(lavoroDi(nome));
+        } catch (const RuntimeError &) {
+        }
+    }
+}
 
 QStringList archiviInDati()
 {
@@ -94,6 +135,8 @@ qint16 FileAnnoRil(const QString &nomeFile)
 
 int Somma::esegui(const QStringList &sorgenti, const QString &risultato, qint16 anno, bool sovrascrivi)
 {
+    // What stopped merges left goes first, as nobody is using it any more.
+    pulisciSomme();
     for (const QString &s : sorgenti) {
         if (QFileInfo(s).absoluteFilePath().compare(QFileInfo(risultato).absoluteFilePath(),
                                                     Qt::CaseInsensitive) == 0)
@@ -105,27 +148,35 @@ int Somma::esegui(const QStringList &sorgenti, const QString &risultato, qint16 
     if (!sovrascrivi && QFileInfo::exists(risultato))
         throw RuntimeError(QStringLiteral("Il file esiste già: %1").arg(risultato));
     // The result is never replaced under another copy of the program that has it open.
-    const auto claim = blocca(QFileInfo(risultato).completeBaseName());
+    const QString nomeRisultato = QFileInfo(risultato).completeBaseName();
+    const auto claim = blocca(nomeRisultato);
 
-    // The result is built beside its place and moved there whole.
-    QTemporaryFile tmp(datiFolder() + QStringLiteral("/.somma-XXXXXX"));
-    if (!tmp.open())
-        throw RuntimeError(QStringLiteral("Impossibile creare il file temporaneo in %1: %2")
-                               .arg(datiFolder(), tmp.errorString()));
-    {
-        QFile modello(templatePath());
-        if (!modello.open(QIODevice::ReadOnly))
-            throw RuntimeError(QStringLiteral("Impossibile leggere il modello %1: %2")
-                                   .arg(templatePath(), modello.errorString()));
-        const QByteArray b = modello.readAll();
-        if (tmp.write(b) != b.size() || !tmp.flush())
-            throw RuntimeError(QStringLiteral("Impossibile scrivere %1: %2").arg(tmp.fileName(), tmp.errorString()));
-        tmp.close();
-    }
+    // The result is built beside its place and moved there whole; until then, any
+    // way out of here takes it away.
+    const QString lavoro = lavoroDi(nomeRisultato);
+    db::discard(lavoro);
+    files::CopyFile(templatePath(), lavoro);
+    struct Pulizia {
+        const QString &file;
+        bool fatto = false;
+        ~Pulizia()
+        {
+            if (!fatto)
+                db::discard(file);
+        }
+    } pulizia{lavoro};
+    // A write of the result that fails is told by the result's name, not the working one.
+    auto nonScritto = [&risultato](sqlite3 *h) {
+        return RuntimeError(QStringLiteral("La somma è stata interrotta: l'archivio %1 non può essere "
+                                           "scritto.\r\n\r\n%2")
+                                .arg(QFileInfo(risultato).fileName(),
+                                     db::describe(sqlite3_extended_errcode(h),
+                                                  QString::fromUtf8(sqlite3_errmsg(h)))));
+    };
 
     int totaleRisultato = 0;
     {
-        db::Connection c(tmp.fileName());
+        db::Connection c(lavoro);
         sqlite3 *h = c.handle();
         // The file is nobody's until it is complete and is thrown away on any
         // failure, so it needs no journal; it is synced once, before it moves.
@@ -155,18 +206,32 @@ int Somma::esegui(const QStringList &sorgenti, const QString &risultato, qint16 
             for (int k = 0; k < sorgenti.size(); ++k) {
                 // Each source through a connection of its own: any number of them, read only.
                 db::Connection sc(sorgenti[k], db::Connection::Plain, db::Connection::ReadOnly);
-                const int totale = sc.scalar(QStringLiteral("SELECT count(*) FROM tabModQ40")).toInt();
+                int totale = 0;
+                std::unique_ptr<db::Statement> sel;
+                try {
+                    totale = sc.scalar(QStringLiteral("SELECT count(*) FROM tabModQ40")).toInt();
+                    sel = std::make_unique<db::Statement>(
+                        sc, QStringLiteral("SELECT * FROM tabModQ40 ORDER BY NomeFile, NumScheda"));
+                } catch (const RuntimeError &) {
+                    throw illeggibile(sc, risultato);
+                }
                 if (inizioSorgente)
                     inizioSorgente(k, totale);
-                db::Statement sel(sc, QStringLiteral("SELECT * FROM tabModQ40 ORDER BY NomeFile, NumScheda"));
-                if (sel.columnCount() < n)
+                if (sel->columnCount() < n)
                     throw RuntimeError(QStringLiteral("L'archivio %1 non ha le colonne di un archivio della "
                                                       "versione corrente.")
                                            .arg(QFileInfo(sorgenti[k]).fileName()));
+                auto prossimo = [&] {
+                    try {
+                        return sel->next();
+                    } catch (const RuntimeError &) {
+                        throw illeggibile(sc, risultato);
+                    }
+                };
                 int pos = 0;
-                while (sel.next()) {
+                while (prossimo()) {
                     ++pos;
-                    const QString key = chiave(sel, iNome, iNum);
+                    const QString key = chiave(*sel, iNome, iNum);
                     auto it = key.isNull() ? presenti.end() : presenti.find(key);
                     db::Statement *dest = nullptr;
                     if (it == presenti.end()) {
@@ -186,8 +251,12 @@ int Somma::esegui(const QStringList &sorgenti, const QString &risultato, qint16 
                     if (dest) {
                         // Column by column in the order of the table, values unchanged.
                         for (int i = 0; i < n; ++i)
-                            dest->bindRaw(i + 1, sel.raw(i));
-                        dest->execute();
+                            dest->bindRaw(i + 1, sel->raw(i));
+                        try {
+                            dest->execute();
+                        } catch (const RuntimeError &) {
+                            throw nonScritto(h);
+                        }
                         if (dest == &ins && !key.isNull())
                             presenti.insert(key, sqlite3_last_insert_rowid(h));
                         dest->clearBindings();
@@ -197,23 +266,26 @@ int Somma::esegui(const QStringList &sorgenti, const QString &risultato, qint16 
                 }
             }
             totaleRisultato = c.scalar(QStringLiteral("SELECT count(*) FROM tabModQ40")).toInt();
-            c.commit();
+            try {
+                c.commit();
+            } catch (const RuntimeError &) {
+                throw nonScritto(h);
+            }
         } catch (...) {
             c.rollback();
             throw;
         }
     }
-    // A temporary file is the owner's alone; an archive is read and written like the others.
-    tmp.setPermissions(QFileInfo::exists(risultato)
-                           ? QFile::permissions(risultato)
-                           : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                 QFileDevice::ReadOther);
-    files::SyncFile(tmp.fileName());
-    if (!sovrascrivi && QFileInfo::exists(risultato))
-        throw RuntimeError(QStringLiteral("Il file esiste già: %1").arg(risultato));
-    // Replaced in one step: an old result is never half gone.
-    files::ReplaceFile(tmp.fileName(), risultato);
-    tmp.setAutoRemove(false);
+    // The working file is the owner's alone; an archive is read and written like the others.
+    QFile::setPermissions(lavoro, QFileInfo::exists(risultato)
+                                      ? QFile::permissions(risultato)
+                                      : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    files::SyncFile(lavoro);
+    // In one step, after what the old file left beside it: an old result is never
+    // half gone, and the new one opens as it was written.
+    db::install(lavoro, risultato, sovrascrivi ? db::Place::Replace : db::Place::New);
+    pulizia.fatto = true;
     return totaleRisultato;
 }
 

@@ -19,6 +19,10 @@ qint16 FileAnnoRil(const QString &nomeFile);
 // "" when there is none.
 QString archivioEsistente(const QString &nomeFile);
 
+// Removes what stopped merges left in "Dati" (their working files), except for a
+// result that another copy of the program is making.
+void pulisciSomme();
+
 class Somma
 {
 public:
@@ -34,8 +38,9 @@ public:
     // Checks every source first (it opens, has its tabInfo year equal to `anno`
     // and the current layout), then builds the result in a temporary file of
     // "Dati" in one transaction and moves it to `risultato` only when complete:
-    // an existing `risultato` is replaced only with `sovrascrivi`. Nothing is
-    // left behind by a failure. Returns the number of records of the result.
+    // an existing `risultato` is replaced only with `sovrascrivi`, after its
+    // journal. Nothing is left behind by a failure, and what a stopped merge left
+    // goes at the next one. Returns the number of records of the result.
     // Throws RuntimeError.
     int esegui(const QStringList &sorgenti, const QString &risultato, qint16 anno, bool sovrascrivi);
 };

@@ -94,14 +94,15 @@ void frmQ40::Show()
 {
     if (!m_caricato) {
         m_caricato = true;
-        Form_Load();
+        if (!Form_Load())
+            return;
     }
     show();
     // The operator types into the form at once, whatever the desktop does with new windows.
     activateWindow();
 }
 
-void frmQ40::Form_Load()
+bool frmQ40::Form_Load()
 {
     passo([&] { campi_scheda::carica(CampiScheda, AnnoArchivio); });
     passo([&] {
@@ -126,6 +127,22 @@ void frmQ40::Form_Load()
             TipoListaCorrente = 1;
         Aggiorna_SchedeQ40(TipoListaCorrente);
     });
+    if (!recSchedeQ40 || !recSchedeQ40->State()) {
+        // The records of the archive cannot be read (a damaged file, a table altered
+        // by hand): the form, told why above, does not open on none or a part of them,
+        // and the window that opened it takes the operator back.
+        if (vb::Val(Chiamante) != 1) {
+            if (tornaAllaLista)
+                tornaAllaLista();
+        } else {
+            frmMain *m = frmMain::instance();
+            m->show();
+            m->activateWindow();
+        }
+        unload();
+        ui::setArrow();
+        return false;
+    }
     passo([&] {
         mostraPrimaScheda();
         aggiornaContatore();
@@ -146,6 +163,7 @@ void frmQ40::Form_Load()
     passo([&] { frmMain::unload(); });
     ui::setArrow();
     TimerQ40->start();
+    return true;
 }
 
 void frmQ40::Form_Activate()

@@ -162,7 +162,7 @@ private:
     frmQ40();
     ~frmQ40() override;
     void Form_Initialize();
-    void Form_Load();
+    bool Form_Load(); // false when the form could not open and was unloaded
     void Form_Activate();
     void Form_Unload();
 

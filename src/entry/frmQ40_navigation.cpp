@@ -82,6 +82,20 @@ template <typename F> bool tenta(F &&f)
     }
 }
 
+// A record the archive can no longer give (its file damaged since the records were
+// counted) shows as empty boxes: the operator is told why.
+void segnalaIlleggibile(const std::unique_ptr<Recordset> &rs)
+{
+    if (!rs || !rs->State() || rs->EditMode() == Recordset::adEditAdd || rs->IsBOF() ||
+        rs->IsEOF())
+        return;
+    try {
+        rs->Fields(0);
+    } catch (const RuntimeError &e) {
+        ui::showError(e.description());
+    }
+}
+
 } // namespace
 
 QString frmQ40::didascaliaForm() const
@@ -136,13 +150,38 @@ void frmQ40::Aggiorna_SchedeQ40(qint32 &TipoLista)
         cols << QStringLiteral("tabModQ40.") + QLatin1String(c);
     StrSQL += cols.join(QStringLiteral(", "));
     StrSQL += QStringLiteral(" From tabModQ40 ");
+    if (TipoLista == -1)
+        StrSQL += QStringLiteral(" Where (tabModQ40.DatiOK <> 0) ");
+    else if (TipoLista == 0)
+        StrSQL += QStringLiteral(" Where (tabModQ40.DatiOK = 0) ");
+    StrSQL += QStringLiteral("ORDER BY tabModQ40.NomeFile, tabModQ40.NumScheda;");
+
+    // The records of the new selection are read before those shown are let go: an
+    // archive that cannot give them all leaves the form on the records it showed,
+    // never on a part of the new ones.
+    const QString archivio = vb::pathFromConn(ConnArchivio);
+    auto conn = std::make_shared<db::Connection>(archivio);
+    QStringList mancanti;
+    const QStringList presenti = conn->columnNames(QStringLiteral("tabModQ40"));
+    for (const char *c : kColonne)
+        if (!presenti.contains(QLatin1String(c), Qt::CaseInsensitive))
+            mancanti << QLatin1String(c);
+    if (!mancanti.isEmpty()) {
+        const QString manca = mancanti.size() == 1 ? QStringLiteral("manca la colonna")
+                                                   : QStringLiteral("mancano le colonne");
+        throw RuntimeError(QStringLiteral("Le schede dell'archivio %1 non possono essere lette: "
+                                          "alla tabella tabModQ40 %2 %3 (il file è stato "
+                                          "alterato fuori dal programma)")
+                               .arg(archivio, manca, mancanti.join(QStringLiteral(", "))));
+    }
+    auto nuovo = std::make_unique<Recordset>();
+    nuovo->Open(conn, StrSQL, {}, Recordset::Optimistic, QStringLiteral("tabModQ40"));
+
     switch (TipoLista) {
     case -1:
-        StrSQL += QStringLiteral(" Where (tabModQ40.DatiOK <> 0) ");
         coloraSfondo(lbNomeFile, vbColor(coloriQ40::Completa));
         break;
     case 0:
-        StrSQL += QStringLiteral(" Where (tabModQ40.DatiOK = 0) ");
         coloraSfondo(lbNomeFile, vbColor(coloriQ40::Incompleta));
         break;
     case 1:
@@ -151,17 +190,13 @@ void frmQ40::Aggiorna_SchedeQ40(qint32 &TipoLista)
     default:
         break;
     }
-    StrSQL += QStringLiteral("ORDER BY tabModQ40.NomeFile, tabModQ40.NumScheda;");
-
     if (recSchedeQ40 && recSchedeQ40->State())
         recSchedeQ40->Close();
-    if (!recSchedeQ40) {
-        recSchedeQ40 = std::make_unique<Recordset>();
-        recSchedeQ40->setMoveComplete(
-            [this](int reason, Recordset &rs) { recSchedeQ40_MoveComplete(reason, rs); });
-    }
-    auto conn = std::make_shared<db::Connection>(vb::pathFromConn(ConnArchivio));
-    recSchedeQ40->Open(conn, StrSQL, {}, Recordset::Optimistic, QStringLiteral("tabModQ40"));
+    recSchedeQ40 = std::move(nuovo);
+    recSchedeQ40->setMoveComplete(
+        [this](int reason, Recordset &rs) { recSchedeQ40_MoveComplete(reason, rs); });
+    // What the opening of the record set tells the form, now that it is the form's.
+    recSchedeQ40_MoveComplete(Recordset::adRsnMove, *recSchedeQ40);
 
     adcProvNasc.Refresh();
     adcProvRes.Refresh();
@@ -170,6 +205,7 @@ void frmQ40::Aggiorna_SchedeQ40(qint32 &TipoLista)
     QCoreApplication::processEvents();
 
     mostraPrimaScheda();
+    segnalaIlleggibile(recSchedeQ40);
     // A selection without records shows no record, rather than the one shown before it.
     if (NumSchede == 0)
         tenta([&] { PulisciCampi(); });
@@ -251,6 +287,7 @@ void frmQ40::cbFirst_Click()
         LeggiCampi();
     });
     aggiornaContatore();
+    segnalaIlleggibile(recSchedeQ40);
     ControllaCB = true;
 }
 
@@ -267,6 +304,7 @@ void frmQ40::cbLast_Click()
         LeggiCampi();
     });
     aggiornaContatore();
+    segnalaIlleggibile(recSchedeQ40);
     ControllaCB = true;
 }
 
@@ -275,7 +313,8 @@ void frmQ40::cbNext_Click()
     if (m_occupato)
         return;
     const QScopedValueRollback ricarica(m_ricarica, true);
-    if (PosScheda < NumSchede) {
+    const bool avanti = PosScheda < NumSchede;
+    if (avanti) {
         tenta([&] {
             recSchedeQ40->MoveNext();
             PosScheda = PosScheda + 1;
@@ -286,6 +325,8 @@ void frmQ40::cbNext_Click()
         cbLast->setEnabled(false);
     }
     aggiornaContatore();
+    if (avanti)
+        segnalaIlleggibile(recSchedeQ40);
     ControllaCB = true;
 }
 
@@ -294,7 +335,8 @@ void frmQ40::cbPrev_Click()
     if (m_occupato)
         return;
     const QScopedValueRollback ricarica(m_ricarica, true);
-    if (PosScheda >= 2) {
+    const bool indietro = PosScheda >= 2;
+    if (indietro) {
         tenta([&] {
             recSchedeQ40->MovePrevious();
             PosScheda = PosScheda - 1;
@@ -302,6 +344,8 @@ void frmQ40::cbPrev_Click()
         });
     }
     aggiornaContatore();
+    if (indietro)
+        segnalaIlleggibile(recSchedeQ40);
     ControllaCB = true;
 }
 
@@ -338,6 +382,7 @@ void frmQ40::cbNScheda_GotFocus()
             cbNext->setEnabled(false);
             cbLast->setEnabled(false);
         }
+        segnalaIlleggibile(recSchedeQ40);
     }
     cbEsci->setFocus(Qt::OtherFocusReason);
     cbNScheda->setDown(false);
@@ -363,10 +408,12 @@ bool frmQ40::eventFilter(QObject *watched, QEvent *e)
 
 namespace
 {
-// A status filter whose archive cannot be reopened is reported, and the form
-// shows no records rather than those of the closed record set.
+// A status filter whose records cannot be read is reported, and the form stays on
+// the selection it showed; without one it shows no records.
 void filtra(frmQ40 *f, qint32 tipo, const std::function<void()> &svuota)
 {
+    const qint32 prima = TipoListaCorrente;
+    const Recordset *mostrate = f->recSchedeQ40.get();
     TipoListaCorrente = tipo;
     try {
         f->Aggiorna_SchedeQ40(TipoListaCorrente);
@@ -374,6 +421,8 @@ void filtra(frmQ40 *f, qint32 tipo, const std::function<void()> &svuota)
         ui::showError(e.description());
         if (!f->recSchedeQ40 || !f->recSchedeQ40->State())
             svuota();
+        else if (f->recSchedeQ40.get() == mostrate)
+            TipoListaCorrente = prima; // the selection shown is still the one before
     }
 }
 } // namespace

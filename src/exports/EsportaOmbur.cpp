@@ -9,9 +9,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QSqlQuery>
 
+#include <sqlite3.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace ombur {
@@ -68,13 +72,22 @@ struct Lettore
 qint16 intero(const QString &item, const QString &cosa, int voce)
 {
     const auto v = vb::CInt(item);
-    if (!v)
-        throw RuntimeError(QStringLiteral("Tracciato non valido: %1 della voce %2 (\"%3\") non è un "
-                                          "numero intero.")
+    if (v)
+        return *v;
+    // A whole number that a 16-bit entry cannot hold is not "not a number".
+    static const QRegularExpression numero(QStringLiteral("^[+-]?[0-9]*([.,][0-9]*)?$"));
+    const QString t = item.trimmed();
+    if (t.contains(QRegularExpression(QStringLiteral("[0-9]"))) && numero.match(t).hasMatch())
+        throw RuntimeError(QStringLiteral("Tracciato non valido: %1 della voce %2 (%3) è fuori dai "
+                                          "limiti ammessi (da -32768 a 32767).")
                                .arg(cosa)
                                .arg(voce)
-                               .arg(item));
-    return *v;
+                               .arg(t));
+    throw RuntimeError(QStringLiteral("Tracciato non valido: %1 della voce %2 (\"%3\") non è un "
+                                      "numero intero.")
+                           .arg(cosa)
+                           .arg(voce)
+                           .arg(item));
 }
 
 // Types whose output depends on the record's value.
@@ -115,10 +128,81 @@ bool cifre(QByteArrayView b)
     return true;
 }
 
-void accodaTesto(QByteArray &out, const QString &s) { out += text::toAnsi(s); }
+// Characters that would break a line or the file's reading: C0, DEL and C1.
+bool controllo(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
-// The output bytes of one entry for a value in the engine's text (UTF-8).
-void accodaVoce(QByteArray &out, const Voce &v, QByteArrayView val, bool nullo, qint32 &contatore)
+bool senzaControlli(QByteArrayView b)
+{
+    for (char c : b)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return false;
+    return true;
+}
+
+// The number a value reads as in the digit format, as vb::Format reads it.
+bool numero(const QVariant &v, double *d)
+{
+    bool ok = false;
+    *d = v.toString().trimmed().toDouble(&ok);
+    return ok;
+}
+
+int bitOf(Difformita::Tipo t) { return 1 << t; }
+
+// The text written in place of a number the entry cannot hold.
+QString riempimento(const Voce &v)
+{
+    if (v.Tipo == QLatin1String("P"))
+        return ripeti(u'9', qMax<int>(0, v.Larghezza));
+    qint32 nessuno = 0;
+    return testoVoce(v, QVariant(), nessuno);
+}
+
+// Any entry: the output text of the layout, then made to fit its line: control
+// characters become blanks, a number too wide for the entry its missing fill, a
+// text too long is cut, a shorter one (text in a digit entry) aligned with blanks.
+int accodaLento(QByteArray &out, const Voce &v, const QVariant &valore, qint32 &contatore)
+{
+    const int w = qMax<int>(0, v.Larghezza);
+    int tipi = 0;
+    double d = 0;
+    const bool cifre = v.Tipo == QLatin1String("P") ||
+                       (v.Tipo == QLatin1String("N") && !mancante(valore) && numero(valore, &d));
+    QString t;
+    const double r = std::nearbyint(d);
+    if (v.Tipo == QLatin1String("N") && cifre && (!std::isfinite(r) || std::fabs(r) >= 9.2e18)) {
+        // Beyond what a whole number of digits can be written from.
+        t = riempimento(v);
+        tipi |= bitOf(Difformita::NumeroLungo);
+    } else {
+        t = testoVoce(v, valore, contatore);
+    }
+    for (QChar &c : t)
+        if (controllo(c.unicode())) {
+            c = u' ';
+            tipi |= bitOf(Difformita::Controllo);
+        }
+    if (t.size() > w) {
+        if (cifre) {
+            t = riempimento(v);
+            tipi |= bitOf(Difformita::NumeroLungo);
+        } else {
+            t.truncate(w);
+            tipi |= bitOf(Difformita::TestoLungo);
+        }
+    } else if (t.size() < w) {
+        t = v.Flag == 1 ? t.leftJustified(w, u' ') : t.rightJustified(w, u' ');
+    }
+    qsizetype persi = 0;
+    out += text::toAnsi(t, persi);
+    if (persi > 0)
+        tipi |= bitOf(Difformita::FuoriCodifica);
+    return tipi;
+}
+
+// The output bytes of one entry for a value in the engine's text (UTF-8); the
+// Difformita bits of what was written otherwise than the layout says.
+int accodaVoce(QByteArray &out, const Voce &v, QByteArrayView val, bool nullo, qint32 &contatore)
 {
     const int w = qMax<int>(0, v.Larghezza);
     const bool manca = nullo || val.isEmpty();
@@ -128,28 +212,84 @@ void accodaVoce(QByteArray &out, const Voce &v, QByteArrayView val, bool nullo, 
         while (zeri < val.size() - 1 && val[zeri] == '0')
             ++zeri;
         const QByteArrayView d = val.sliced(zeri);
-        if (d.size() < w)
+        if (d.size() <= w) {
             out.append(w - d.size(), '0');
-        out.append(d);
-        return;
-    }
-    if (v.Tipo != QLatin1String("P") && v.Tipo != QLatin1String("S") && v.Tipo != QLatin1String("F") &&
-        v.Tipo != QLatin1String("N") && !manca && ascii(val)) {
-        if (val.size() < w && v.Flag != 1)
+            out.append(d);
+            return 0;
+        }
+    } else if (v.Tipo != QLatin1String("P") && v.Tipo != QLatin1String("S") &&
+               v.Tipo != QLatin1String("F") && v.Tipo != QLatin1String("N") && !manca && ascii(val) &&
+               val.size() <= w && senzaControlli(val)) {
+        if (v.Flag != 1)
             out.append(w - val.size(), ' ');
         out.append(val);
-        if (val.size() < w && v.Flag == 1)
+        if (v.Flag == 1)
             out.append(w - val.size(), ' ');
-        return;
+        return 0;
     }
-    accodaTesto(out, testoVoce(v, nullo ? QVariant() : QVariant(QString::fromUtf8(val)), contatore));
+    return accodaLento(out, v, nullo ? QVariant() : QVariant(QString::fromUtf8(val)), contatore);
+}
+
+// Where a value is: "scheda A 000003, campo MNasc".
+QString dove(const QString &nomeFile, const QString &numScheda, const QString &campo)
+{
+    return QStringLiteral("scheda %1 %2, campo %3").arg(nomeFile, numScheda, campo);
 }
 
 } // namespace
 
+void Difformita::segna(int tipi, const QString &luogo)
+{
+    for (int k = 0; k < kTipi; ++k)
+        if (tipi & (1 << k)) {
+            ++conteggi[size_t(k)];
+            if (primo[size_t(k)].isEmpty())
+                primo[size_t(k)] = luogo;
+        }
+}
+
+bool Difformita::vuota() const
+{
+    for (qint64 n : conteggi)
+        if (n > 0)
+            return false;
+    return true;
+}
+
+QString Difformita::testo() const
+{
+    if (vuota())
+        return QString();
+    // What a value of each kind is and what was written in its place: one, many.
+    static const char *const kCosa[kTipi][2] = {
+        {"con caratteri di controllo (a capo, tabulazioni e simili), scritti come spazi",
+         "con caratteri di controllo (a capo, tabulazioni e simili), scritti come spazi"},
+        {"con caratteri che la codifica Windows-1252 non ha, scritti come \"?\"",
+         "con caratteri che la codifica Windows-1252 non ha, scritti come \"?\""},
+        {"numerico che non sta nella larghezza della sua voce, scritto come dato mancante",
+         "numerici che non stanno nella larghezza della loro voce, scritti come dato mancante"},
+        {"più lungo della larghezza della sua voce, tagliato a quella larghezza",
+         "più lunghi della larghezza della loro voce, tagliati a quella larghezza"}};
+    QString t = QStringLiteral("Alcuni valori non si potevano scrivere come dice il tracciato; "
+                               "ogni scheda è comunque una riga della sua larghezza.");
+    for (int k = 0; k < kTipi; ++k) {
+        const qint64 n = conteggi[size_t(k)];
+        if (n == 0)
+            continue;
+        t += QStringLiteral("\r\n- ") +
+             (n == 1 ? QStringLiteral("1 valore ") : QStringLiteral("%1 valori ").arg(n)) +
+             QString::fromUtf8(kCosa[k][n == 1 ? 0 : 1]) + QStringLiteral(" (") +
+             (n == 1 ? QStringLiteral("nella ") : QStringLiteral("il primo nella ")) + primo[size_t(k)] +
+             QStringLiteral(").");
+    }
+    return t;
+}
+
 QList<Voce> leggiTracciato(const QByteArray &bytes)
 {
-    const QString s = text::fromAnsi(bytes);
+    // A layout saved by an editor that marks UTF-8 is read as UTF-8, without its mark.
+    const QString s = bytes.startsWith("\xEF\xBB\xBF") ? QString::fromUtf8(bytes.sliced(3))
+                                                      : text::fromAnsi(bytes);
     Lettore r{s};
     QList<Voce> voci;
     while (r.avanti()) {
@@ -233,7 +373,7 @@ QString selezioneTracciato(const QString &listaWhere)
 }
 
 int EsportaTracciato(const QString &tracciato, const QString &destinazione, const QString &sql,
-                     const QString &sorgente, const Avanzamento &avanzamento)
+                     const QString &sorgente, const Avanzamento &avanzamento, Difformita *difformita)
 {
     const QList<Voce> voci = leggiTracciato(tracciato);
 
@@ -266,18 +406,23 @@ int EsportaTracciato(const QString &tracciato, const QString &destinazione, cons
     if (!files::FolderExists(QFileInfo(destinazione).absolutePath()))
         throw RuntimeError(QStringLiteral("La cartella di destinazione non esiste: ") +
                            QFileInfo(destinazione).absolutePath());
+    const int iNomeFile = q.indexOf(QStringLiteral("NomeFile"));
+    const int iNumScheda = q.indexOf(QStringLiteral("NumScheda"));
     text::Writer out(destinazione, text::Writer::Replace);
     QList<qint32> contatori(voci.size(), 0);
     int fatti = 0;
     QByteArray riga;
+    Difformita scarto;
     while (q.next()) {
         riga.clear();
         for (qsizetype k = 0; k < voci.size(); ++k) {
             const int c = colonne[k];
-            if (c >= 0)
-                accodaVoce(riga, voci[k], q.text(c), q.isNull(c), contatori[k]);
-            else
-                accodaVoce(riga, voci[k], QByteArrayView(), true, contatori[k]);
+            const int tipi = c >= 0 ? accodaVoce(riga, voci[k], q.text(c), q.isNull(c), contatori[k])
+                                    : accodaVoce(riga, voci[k], QByteArrayView(), true, contatori[k]);
+            if (tipi)
+                scarto.segna(tipi, dove(iNomeFile >= 0 ? q.value(iNomeFile).toString() : QString(),
+                                        iNumScheda >= 0 ? q.value(iNumScheda).toString() : QString(),
+                                        voci[k].Nome));
         }
         riga += "\r\n";
         out.writeBytes(riga);
@@ -286,6 +431,8 @@ int EsportaTracciato(const QString &tracciato, const QString &destinazione, cons
             avanzamento(fatti, totale);
     }
     out.commit();
+    if (difformita)
+        *difformita = scarto;
     return fatti;
 }
 
@@ -332,18 +479,36 @@ void EsportazioneFissa::PulisciRecord()
         m_campi[size_t(i)].fill(' ', kCampi[i].larghezza);
 }
 
-void EsportazioneFissa::setCampo(int indice, const QVariant &valore)
+int EsportazioneFissa::setCampo(int indice, const QVariant &valore)
 {
     const int w = kCampi[indice].larghezza;
-    m_campi[size_t(indice)] = text::toAnsi(valore.toString().left(w).leftJustified(w, u' '));
+    QString t = valore.toString().left(w);
+    int tipi = 0;
+    for (QChar &c : t)
+        if (controllo(c.unicode())) {
+            c = u' ';
+            tipi |= bitOf(Difformita::Controllo);
+        }
+    qsizetype persi = 0;
+    m_campi[size_t(indice)] = text::toAnsi(t.leftJustified(w, u' '), persi);
+    if (persi > 0)
+        tipi |= bitOf(Difformita::FuoriCodifica);
+    return tipi;
 }
 
-void EsportazioneFissa::setCampo(int indice, QByteArrayView ascii)
+int EsportazioneFissa::setCampo(int indice, QByteArrayView ascii)
 {
     const int w = kCampi[indice].larghezza;
     QByteArray &c = m_campi[size_t(indice)];
     c.fill(' ', w);
-    std::memcpy(c.data(), ascii.data(), size_t(qMin<qsizetype>(w, ascii.size())));
+    const qsizetype n = qMin<qsizetype>(w, ascii.size());
+    std::memcpy(c.data(), ascii.data(), size_t(n));
+    if (senzaControlli(ascii.first(n)))
+        return 0;
+    for (qsizetype i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(c[i]) < 0x20 || c[i] == 0x7F)
+            c[i] = ' ';
+    return bitOf(Difformita::Controllo);
 }
 
 const EsportazioneFissa::Istituto &EsportazioneFissa::istituto(const QString &codice)
@@ -392,9 +557,69 @@ void EsportazioneFissa::LeggiIstituto(const QVariant &codice)
     setCampo(kProvincia, ist.provincia);
 }
 
+namespace {
+
+// Bounds the work of every statement run on a connection while it lives: the
+// engine stops one that takes more than `passi` steps (counted from riparti()).
+class LimitePassi
+{
+public:
+    LimitePassi(sqlite3 *h, qint64 passi) : m_h(h), m_passi(passi)
+    {
+        sqlite3_progress_handler(m_h, kOgni, &LimitePassi::passo, this);
+    }
+    ~LimitePassi() { sqlite3_progress_handler(m_h, 0, nullptr, nullptr); }
+    LimitePassi(const LimitePassi &) = delete;
+    LimitePassi &operator=(const LimitePassi &) = delete;
+
+    void riparti() { m_fatti = 0; }
+    bool superato() const { return m_superato; }
+
+private:
+    static int passo(void *p)
+    {
+        auto *l = static_cast<LimitePassi *>(p);
+        l->m_fatti += kOgni;
+        if (l->m_fatti <= l->m_passi)
+            return 0;
+        l->m_superato = true;
+        return 1;
+    }
+    static constexpr int kOgni = 1000;
+    sqlite3 *m_h;
+    qint64 m_passi, m_fatti = 0;
+    bool m_superato = false;
+};
+
+RuntimeError fuoriLimiti(const QString &perche, const QString &coda)
+{
+    return RuntimeError(
+        QStringLiteral("La selezione delle schede salvata nell'archivio (qrySchedeQ40) non si può "
+                       "leggere entro limiti ragionevoli: %1. Non è un testo scritto dal programma: "
+                       "aprendo e chiudendo la lista delle schede il programma la riscrive.%2")
+            .arg(perche, coda));
+}
+
+} // namespace
+
 int EsportazioneFissa::EsportaOmburFisso()
 {
+    m_difformita = Difformita();
     db::Connection conn(m_sorgente, db::Connection::Archive, db::Connection::ReadOnly);
+    // The stored selection is text that may have been changed by hand: it may
+    // give each record of the archive once, and read it in bounded work.
+    const qint64 schede = conn.scalar(QStringLiteral("SELECT count(*) FROM tabModQ40")).toLongLong();
+    const qint64 passi = (schede + 1) * kPassiPerScheda;
+    LimitePassi limite(conn.handle(), passi);
+    auto troppi = [&](const QString &coda) {
+        const QLocale it(QLocale::Italian, QLocale::Italy);
+        return fuoriLimiti(QStringLiteral("chiede più di %1 passi al motore del database, %2 per "
+                                          "ciascuna delle %3 schede dell'archivio")
+                               .arg(it.toString(passi), it.toString(kPassiPerScheda), it.toString(schede)),
+                           coda);
+    };
+    const QString intatto = QStringLiteral(" Il file %1 non è stato toccato.").arg(m_destinazione);
+
     db::Statement q(conn, QStringLiteral("SELECT * FROM qrySchedeQ40"));
     int col[34];
     for (int i = 0; i < 34; ++i) {
@@ -406,62 +631,79 @@ int EsportazioneFissa::EsportaOmburFisso()
     const int iNomeFile = q.indexOf(QStringLiteral("NomeFile"));
     const int iNumScheda = q.indexOf(QStringLiteral("NumScheda"));
 
+    // The count before the old file goes: a selection that cannot be read leaves it.
+    qint64 totale = 0;
+    try {
+        totale = conn.scalar(QStringLiteral("SELECT count(*) FROM qrySchedeQ40")).toLongLong();
+    } catch (const RuntimeError &) {
+        if (limite.superato())
+            throw troppi(intatto);
+        throw;
+    }
+    if (totale > schede)
+        throw fuoriLimiti(QStringLiteral("dà %1 righe, più delle %2 schede dell'archivio")
+                              .arg(totale)
+                              .arg(schede),
+                          intatto);
+
+    // What the operator protected is refused, not deleted.
+    text::checkWritable(m_destinazione);
     if (files::FileExists(m_destinazione))
         files::DeleteFile(m_destinazione);
 
-    const int totale =
-        conn.scalar(QStringLiteral("SELECT count(*) FROM qrySchedeQ40")).toInt();
     if (totale == 0)
         throw RuntimeError(QStringLiteral("Non ci sono record da esportare: la selezione è vuota."));
     if (!files::FolderExists(QFileInfo(m_destinazione).absolutePath()))
         throw RuntimeError(QStringLiteral("La cartella di destinazione non esiste: ") +
                            QFileInfo(m_destinazione).absolutePath());
 
-    // One file kept open for appending: what was written before a failure stays.
-    QFile out(m_destinazione);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw RuntimeError(QStringLiteral("Il file non si può scrivere: ") + m_destinazione +
-                           QStringLiteral(" (") + out.errorString() + QLatin1Char(')'));
-    auto scrivi = [&](const QByteArray &b) {
-        if (out.write(b) != b.size())
-            throw RuntimeError(QStringLiteral("Scrittura non riuscita in ") + m_destinazione +
-                               QStringLiteral(" (") + out.errorString() + QLatin1Char(')'));
-    };
-
+    // One file kept open for appending: the whole lines written before a failure stay.
+    text::Writer out(m_destinazione, text::Writer::Append);
     int fatti = 0;
     QByteArray riga;
-    while (q.next()) {
-        PulisciRecord();
-        for (int i = 0; i < 34; ++i) {
-            if (i == kProvincia || i == kAsl)
-                continue;
-            if (q.isNull(col[i]))
-                throw RuntimeError(
-                    QStringLiteral("Utilizzo non valido di Null: la scheda %1 %2 non ha un valore "
-                                   "nel campo %3. L'esportazione si ferma qui.")
-                        .arg(iNomeFile >= 0 ? q.value(iNomeFile).toString() : QString(),
-                             iNumScheda >= 0 ? q.value(iNumScheda).toString() : QString(),
-                             QLatin1String(kCampi[i].colonna)));
-            const QByteArrayView t = q.text(col[i]);
-            if (ascii(t))
-                setCampo(i, t);
-            else
-                setCampo(i, QVariant(QString::fromUtf8(t)));
-            if (i == kIstituto)
-                LeggiIstituto(QString::fromUtf8(t));
+    limite.riparti();
+    try {
+        while (q.next()) {
+            if (fatti >= totale)
+                throw fuoriLimiti(QStringLiteral("dà più righe di quante ne ha contate (%1)").arg(totale),
+                                  QString());
+            PulisciRecord();
+            for (int i = 0; i < 34; ++i) {
+                if (i == kProvincia || i == kAsl)
+                    continue;
+                if (q.isNull(col[i]))
+                    throw RuntimeError(
+                        QStringLiteral("Utilizzo non valido di Null: la scheda %1 %2 non ha un valore "
+                                       "nel campo %3. L'esportazione si ferma qui.")
+                            .arg(iNomeFile >= 0 ? q.value(iNomeFile).toString() : QString(),
+                                 iNumScheda >= 0 ? q.value(iNumScheda).toString() : QString(),
+                                 QLatin1String(kCampi[i].colonna)));
+                const QByteArrayView t = q.text(col[i]);
+                const int tipi = ascii(t) ? setCampo(i, t) : setCampo(i, QVariant(QString::fromUtf8(t)));
+                if (tipi)
+                    m_difformita.segna(tipi, dove(iNomeFile >= 0 ? q.value(iNomeFile).toString() : QString(),
+                                                  iNumScheda >= 0 ? q.value(iNumScheda).toString() : QString(),
+                                                  QLatin1String(kCampi[i].colonna)));
+                if (i == kIstituto)
+                    LeggiIstituto(QString::fromUtf8(t));
+            }
+            riga.clear();
+            for (const QByteArray &c : m_campi)
+                riga += c;
+            riga += "\r\n";
+            out.writeBytes(riga);
+            ++fatti;
+            if (m_avanzamento)
+                m_avanzamento(fatti, int(totale));
         }
-        riga.clear();
-        for (const QByteArray &c : m_campi)
-            riga += c;
-        riga += "\r\n";
-        scrivi(riga);
-        ++fatti;
-        if (m_avanzamento)
-            m_avanzamento(fatti, totale);
+    } catch (const RuntimeError &) {
+        // The lines before the stop are kept; a failure to keep them is told instead.
+        out.commit();
+        if (limite.superato())
+            throw troppi(QString());
+        throw;
     }
-    if (!out.flush())
-        throw RuntimeError(QStringLiteral("Scrittura non riuscita in ") + m_destinazione +
-                           QStringLiteral(" (") + out.errorString() + QLatin1Char(')'));
+    out.commit();
     return fatti;
 }
 
@@ -469,6 +711,7 @@ void AccodaRiga(const QString &path, const QString &testo)
 {
     text::Writer w(path, text::Writer::Append);
     w.writeLine(testo);
+    w.commit();
 }
 
 } // namespace ombur

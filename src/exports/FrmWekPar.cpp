@@ -116,6 +116,11 @@ void FrmWekPar::CmdOk_Click()
         const QString tag = OptPeriodo[2]->property("Tag").toString();
         MeseIniziale = tag.mid(0, 2);
         MeseFinale = tag.mid(2, 2);
+        // Named now, after the archive whose records it will hold: the dialog is
+        // modeless, and another archive may have been opened since the quarter
+        // was clicked.
+        FileQuestionario = files::inProgram(QStringLiteral("wek/") + NomeArchivio + QLatin1Char('_') +
+                                            QString::number(PeriodoQuestionario) + QStringLiteral(".txt"));
     }
     unloadForm(this);
     FrmWekExp::Mostra(nullptr);

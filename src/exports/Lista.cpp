@@ -49,7 +49,9 @@ QString clausolaUSL(const QString &codice)
 
 QString clausolaIstituto(const QString &codice)
 {
-    return QStringLiteral("(tabModQ40.CodIstCura = ") + letterale(codice) + QStringLiteral(") ");
+    // By value, as the records join the institutes: "1000401" is "01000401".
+    return QStringLiteral("(tabModQ40.CodIstCura = CAST(") + letterale(codice) +
+           QStringLiteral(" AS INTEGER)) ");
 }
 
 QString listaWhere(qint32 tipoLista, const QString &filtroLuogo)

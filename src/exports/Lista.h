@@ -15,7 +15,7 @@ namespace lista
 
 // Place clauses. The value goes into SQL text that is stored in the archive, so
 // it is written as a string literal with its quotes doubled: whatever it holds,
-// it stays one value.
+// it stays one value. The institute compares by its numeric value.
 QString clausolaProvincia(const QString &sigla);
 QString clausolaUSL(const QString &codice);
 QString clausolaIstituto(const QString &codice);

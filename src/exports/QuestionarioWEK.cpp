@@ -231,7 +231,7 @@ QString QuestionarioWEK::RigaMinorenni()
 // ---------------------------------------------------------------------------
 // Regular tables
 
-void QuestionarioWEK::tabellaCodici(const QString &colonna)
+void QuestionarioWEK::tabellaCodici(const QString &colonna, int ultimo)
 {
     for (const Gruppo &g : gruppi(QStringLiteral("SELECT %1, Count(NumScheda) AS NumCasi "
                                                  "FROM qrySchedeQ40 GROUP BY %1 ORDER BY %1")
@@ -242,7 +242,7 @@ void QuestionarioWEK::tabellaCodici(const QString &colonna)
             // A code without a counter of its own is counted nowhere, like a code
             // without a column.
             const int i = indice(g.valore);
-            if (i >= 0)
+            if (i >= 0 && i <= ultimo)
                 Conteggi[i] += g.casi;
         }
     }
@@ -773,7 +773,9 @@ void QuestionarioWEK::TabellaUrgenzaAssenso()
 {
     azzera();
     inizio(110, QStringLiteral("Elaborazione Tabella Urgenza"));
-    tabellaCodici(QStringLiteral("Urgenza"));
+    // Counters 10 to 20 belong to the consent table: a two-digit urgency code,
+    // which has no column, must not add to them.
+    tabellaCodici(QStringLiteral("Urgenza"), 9);
     // Unmarried minors: the whole age below 18, negative ages included.
     for (const Gruppo &g : gruppi(QStringLiteral("SELECT Assenso, Count(NumScheda) AS NumCasi FROM qrySchedeQ40 "
                                                  "WHERE Int(EtaE) < 18 AND StatCiv <> '2' "
@@ -785,7 +787,7 @@ void QuestionarioWEK::TabellaUrgenzaAssenso()
             continue;
         }
         const int c = indice(g.valore);
-        if (c > 0 && c <= 10)
+        if (c > 0 && c <= 9)
             Conteggi[10 + c] += g.casi;
     }
     Conteggi[10] = somma({1, 2, 9});

@@ -81,7 +81,7 @@ private:
     void azzera() { Conteggi.fill(0); }
     void riga(const QString &s);
     void titolo(const QString &s); // two empty lines, then the title
-    void tabellaCodici(const QString &colonna);
+    void tabellaCodici(const QString &colonna, int ultimo = 20); // codes 0 to `ultimo` counted
     qint32 somma(std::initializer_list<int> indici) const;
 
     db::Connection *m_conn = nullptr;

@@ -323,6 +323,7 @@ bool frmLista::Form_Load()
         nessunLuogo();
         TipoListaCorrente = 1;
         FiltroLuogo.clear();
+        m_luogo = Luogo();
         AggiornaLista(TipoListaCorrente, FiltroLuogo);
     } catch (const RuntimeError &e) {
         ui::setArrow();
@@ -348,8 +349,11 @@ void frmLista::AggiornaLista(qint32 &TipoLista, QString &Filtro)
 {
     m_schema.reset();
     m_schema = std::make_shared<db::Connection>(archivePath());
-    ListaWhere = lista::listaWhere(TipoLista, Filtro);
-    m_schema->setQuerySql(QStringLiteral("qrySchedeQ40"), lista::sqlSchede(ListaWhere));
+    const QString where = lista::listaWhere(TipoLista, Filtro);
+    m_schema->setQuerySql(QStringLiteral("qrySchedeQ40"), lista::sqlSchede(where));
+    // The exports read ListaWhere and the stored query alike: it follows the
+    // query only once the archive holds it.
+    ListaWhere = where;
 
     // The grid reads the rows of the stored selection and counts them as it goes:
     // one pass gives the rows and the three counters.
@@ -361,13 +365,15 @@ void frmLista::AggiornaLista(qint32 &TipoLista, QString &Filtro)
     lbIncomplete->setText(lista::testoContatore(schede - adcSchedeQ40->complete()));
 }
 
-template <typename F> void frmLista::esegui(F &&f)
+template <typename F> bool frmLista::esegui(F &&f)
 {
     try {
         f();
+        return true;
     } catch (const RuntimeError &e) {
         ui::setArrow();
         ui::showError(e.description());
+        return false;
     }
 }
 
@@ -384,18 +390,41 @@ void frmLista::nessunLuogo()
     svuota(dcIstituti);
 }
 
+void frmLista::applica(qint32 tipo, const QString &clausola, const Luogo &luogo)
+{
+    const qint32 tipoPrima = TipoListaCorrente;
+    const QString filtroPrima = FiltroLuogo;
+    TipoListaCorrente = tipo;
+    FiltroLuogo = clausola;
+    if (esegui([&] { AggiornaLista(TipoListaCorrente, FiltroLuogo); })) {
+        m_luogo = luogo;
+        return;
+    }
+    if (ListaWhere == lista::listaWhere(TipoListaCorrente, FiltroLuogo)) {
+        m_luogo = luogo; // stored; only the grid failed
+        return;
+    }
+    // Back to the selection the archive still holds, pickers included.
+    TipoListaCorrente = tipoPrima;
+    FiltroLuogo = filtroPrima;
+    const QSignalBlocker b1(ComboProvincia), b2(dcUSL), b3(dcIstituti);
+    ComboProvincia->setCurrentIndex(m_luogo.sigla.isEmpty() ? -1 : ComboProvincia->findData(m_luogo.sigla));
+    dcUSL->setCurrentIndex(m_luogo.usl.isEmpty() ? -1 : dcUSL->findData(m_luogo.usl));
+    dcIstituti->setCurrentIndex(m_luogo.istituto.isEmpty() ? -1 : dcIstituti->findData(m_luogo.istituto));
+    for (QComboBox *c : {dcUSL, dcIstituti})
+        if (c->currentIndex() < 0)
+            c->setEditText(QString());
+}
+
 void frmLista::filtraStato(qint32 tipo)
 {
     nessunLuogo();
-    FiltroLuogo.clear();
-    TipoListaCorrente = tipo;
-    esegui([&] { AggiornaLista(TipoListaCorrente, FiltroLuogo); });
+    applica(tipo, QString(), Luogo());
 }
 
-void frmLista::filtraLuogo(const QString &clausola)
+void frmLista::filtraLuogo(const QString &clausola, const Luogo &luogo)
 {
-    FiltroLuogo = clausola;
-    esegui([&] { AggiornaLista(TipoListaCorrente, FiltroLuogo); });
+    applica(TipoListaCorrente, clausola, luogo);
 }
 
 void frmLista::cbTutte_Click()
@@ -415,19 +444,20 @@ void frmLista::cmdTuttiRec_Click(int)
 {
     ui::setHourglass();
     nessunLuogo();
-    filtraLuogo(QString());
+    filtraLuogo(QString(), Luogo());
     ui::setArrow();
 }
 
 void frmLista::ComboProvincia_Click()
 {
     if (ComboProvincia->currentText().isEmpty()) {
-        filtraLuogo(QString());
+        filtraLuogo(QString(), Luogo());
         return;
     }
     svuota(dcUSL);
     svuota(dcIstituti);
-    filtraLuogo(lista::clausolaProvincia(ComboProvincia->currentData().toString()));
+    const QString sigla = ComboProvincia->currentData().toString();
+    filtraLuogo(lista::clausolaProvincia(sigla), {sigla, QString(), QString()});
 }
 
 void frmLista::dcUSL_Change()
@@ -438,7 +468,7 @@ void frmLista::dcUSL_Change()
     dcUSL->lineEdit()->setCursorPosition(0);
     svuota(ComboProvincia);
     svuota(dcIstituti);
-    filtraLuogo(lista::clausolaUSL(codice));
+    filtraLuogo(lista::clausolaUSL(codice), {QString(), codice, QString()});
 }
 
 void frmLista::dcIstituti_Change()
@@ -449,7 +479,7 @@ void frmLista::dcIstituti_Change()
     dcIstituti->lineEdit()->setCursorPosition(0);
     svuota(ComboProvincia);
     svuota(dcUSL);
-    filtraLuogo(lista::clausolaIstituto(codice));
+    filtraLuogo(lista::clausolaIstituto(codice), {QString(), QString(), codice});
 }
 
 void frmLista::dgSchedeQ40_DblClick(const QModelIndex &index)
@@ -469,6 +499,10 @@ void frmLista::dgSchedeQ40_DblClick(const QModelIndex &index)
     frmQ40 *f = frmQ40::instance();
     f->Chiamante = QStringLiteral("2");
     f->Show();
+    if (frmQ40::loaded() != f) {
+        ui::setArrow(); // the form could not read the records and has given the list back
+        return;
+    }
     try {
         f->Aggiorna_SchedeQ40(TipoListaCorrente);
         f->recSchedeQ40->setFilter(Recordset::Criteria{{QStringLiteral("NomeFile"), nomeFile},
@@ -496,11 +530,9 @@ void frmLista::tornaDallaScheda()
 
 QString frmLista::suffisso() const
 {
-    const QString sigla = ComboProvincia->currentText().isEmpty()
-                              ? QString()
-                              : ComboProvincia->currentData().toString();
-    return lista::suffissoUscita(sigla, testoLegato(dcUSL), testoLegato(dcIstituti),
-                                 TipoListaCorrente);
+    // The selection applied, not what the pickers show now: a text typed into a
+    // data combo that names no entry leaves the filter, and so the name, as they were.
+    return lista::suffissoUscita(m_luogo.sigla, m_luogo.usl, m_luogo.istituto, TipoListaCorrente);
 }
 
 void frmLista::cbEsportaOmbur_Click()

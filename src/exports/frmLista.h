@@ -85,15 +85,24 @@ private:
     bool Form_Load();
     void creaControlli();
 
+    // The place of a selection, for the names of the output files.
+    struct Luogo {
+        QString sigla, usl, istituto;
+    };
+
     void AggiornaLista(qint32 &TipoLista, QString &Filtro);
     // Runs a selection change; a failure is reported and the list stays usable.
-    template <typename F> void esegui(F &&f);
+    template <typename F> bool esegui(F &&f);
     void nessunLuogo(); // no province chosen, both data combos empty
     void filtraStato(qint32 tipo);
-    void filtraLuogo(const QString &clausola);
+    void filtraLuogo(const QString &clausola, const Luogo &luogo);
+    // Applies the status and place given; when the archive refuses, the list
+    // keeps the selection it shows, pickers included.
+    void applica(qint32 tipo, const QString &clausola, const Luogo &luogo);
     QString suffisso() const;
 
     QString FiltroLuogo;
+    Luogo m_luogo; // of the selection applied, the one ListaWhere holds
     std::shared_ptr<db::Connection> m_schema; // held between runs, closed by ESCI
     std::shared_ptr<db::Connection> m_griglia;
     bool m_caricato = false;

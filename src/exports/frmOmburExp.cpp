@@ -91,7 +91,11 @@ frmOmburExp::frmOmburExp() : QWidget(nullptr, Qt::Dialog)
 
     LblUnoDi = new QLabel(this);
     LblUnoDi->setObjectName(QStringLiteral("LblUnoDi"));
-    LblUnoDi->setGeometry(8, PrgBarExp->geometry().bottom() + 4, 4935 / 15, 255 / 15);
+    // Room for the end text with the largest counts, on two lines if need be.
+    LblUnoDi->setWordWrap(true);
+    LblUnoDi->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    LblUnoDi->setGeometry(8, PrgBarExp->geometry().bottom() + 4, 4935 / 15,
+                          qMax(255 / 15, 2 * LblUnoDi->fontMetrics().lineSpacing() + 2));
     LblUnoDi->setVisible(false);
 
     const int x = 8 + 4935 / 15 + 10;
@@ -157,6 +161,9 @@ void frmOmburExp::avvia()
                            QStringLiteral(" da ") + FileSorgente + QStringLiteral(" a ") + FileDestinazione));
     cbEsci->setFocus();
     cbGenera->setEnabled(false);
+    m_ritmo.reset();
+    m_fatti = m_totale = 0;
+    m_difformita.clear();
     // One export at a time, and the dialog stays until it ends.
     m_inCorso = true;
     cbEsci->setEnabled(false);
@@ -172,6 +179,18 @@ void frmOmburExp::termina()
 
 void frmOmburExp::avanza(int fatti, int totale)
 {
+    m_fatti = fatti;
+    m_totale = totale;
+    // Repainted at a rate the eye follows: a repaint for every record would take
+    // far longer than the writing.
+    if (!m_ritmo.due())
+        return;
+    mostraAvanzamento();
+}
+
+void frmOmburExp::mostraAvanzamento()
+{
+    const int fatti = m_fatti, totale = m_totale;
     if (PrgBarExp->maximum() != totale || !PrgBarExp->isVisible()) {
         PrgBarExp->setMaximum(totale);
         PrgBarExp->setVisible(true);
@@ -190,11 +209,17 @@ void frmOmburExp::cbGenera_Click()
     if (!cbGenera->isEnabled() || m_inCorso)
         return;
     avvia();
-    EsportaOmbur();
+    const bool fatto = EsportaOmbur();
     LblUnoDi->setVisible(true);
-    LblUnoDi->setText(QStringLiteral("Esportazione Ombur Terminata di ") + LblUnoDi->text() +
-                      QStringLiteral(" record"));
+    // A failure is never shown as an export that ended.
+    if (fatto)
+        LblUnoDi->setText(QStringLiteral("Esportazione Ombur Terminata di ") + LblUnoDi->text() +
+                          QStringLiteral(" record"));
+    else
+        LblUnoDi->setText(QStringLiteral("Esportazione Ombur non riuscita"));
     termina();
+    if (!m_difformita.isEmpty())
+        segnala(m_difformita);
 }
 
 void frmOmburExp::cbGenera_MouseDown(Qt::MouseButton button)
@@ -204,22 +229,32 @@ void frmOmburExp::cbGenera_MouseDown(Qt::MouseButton button)
     avvia();
     EsportaOmburFisso();
     termina();
+    if (!m_difformita.isEmpty())
+        segnala(m_difformita);
 }
 
-void frmOmburExp::EsportaOmbur()
+bool frmOmburExp::EsportaOmbur()
 {
     const QString where = FormCaricato(QStringLiteral("frmLista")) ? selezioneLista() : QString();
     const QString sql = ombur::selezioneTracciato(where);
     PrgBarExp->setValue(0);
+    bool fatto = false;
     try {
+        ombur::Difformita d;
         ombur::EsportaTracciato(programma(QStringLiteral("Ombur/File_OMBUR.txt")), FileDestinazione,
                                 sql, FileSorgente,
-                                [this](int fatti, int tot) { avanza(fatti, tot); });
+                                [this](int fatti, int tot) { avanza(fatti, tot); }, &d);
+        mostraAvanzamento(); // the last count, whatever the pace showed
+        m_difformita = d.testo();
+        fatto = true;
     } catch (const RuntimeError &e) {
+        if (m_totale > 0)
+            mostraAvanzamento(); // where it stopped, under the message
         segnala(e.description());
     }
     PrgBarExp->setVisible(false);
     LblUnoDi->setVisible(false);
+    return fatto;
 }
 
 void frmOmburExp::EsportaOmburFisso()
@@ -235,8 +270,12 @@ void frmOmburExp::EsportaOmburFisso()
         exp.EsportaOmburFisso();
     } catch (const RuntimeError &e) {
         ui::setArrow();
+        if (m_totale > 0)
+            mostraAvanzamento(); // where it stopped, under the message
         segnala(e.description());
     }
+    // The lines kept after a stop are told of too.
+    m_difformita = exp.difformita().testo();
     PrgBarExp->setVisible(false);
     LblUnoDi->setVisible(false);
     ui::setArrow();

@@ -1,6 +1,8 @@
 #pragma once
 // "Esporta Ombur": runs one export of the open archive (the layout export on a
 // click of Genera, the fixed-record export on a right-button press) and shows it.
+#include "Pace.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -33,7 +35,7 @@ public:
     void cbVisualizza_Click();
     void cbEsci_Click();
 
-    void EsportaOmbur();
+    bool EsportaOmbur(); // false when it failed (told to the operator)
     void EsportaOmburFisso();
 
 protected:
@@ -46,7 +48,11 @@ private:
     void Form_Load();
     void avvia();
     void avanza(int fatti, int totale);
+    void mostraAvanzamento();
     void termina();
 
     bool m_inCorso = false;
+    Pace m_ritmo;
+    int m_fatti = 0, m_totale = 0;
+    QString m_difformita; // the report of values written otherwise than the layout says
 };

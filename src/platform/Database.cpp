@@ -81,68 +81,220 @@ SELECT c.CodCittadinanza, c.CodContinente FROM cod.Cittadinanze AS c)",
 
 } // namespace
 
-QString describe(int code, const QString &engineText)
+namespace {
+
+// The kind of a failure; a code lost on the way (0 or -1) is told by the engine's words.
+int kindOf(int code, const QString &t)
 {
-    const QString t = engineText.trimmed();
-    auto with = [&t](const QString &it) { return t.isEmpty() ? it : it + QStringLiteral(" (") + t + QLatin1Char(')'); };
-    int primary = code & 0xff;
-    // A code lost on the way (0 or -1): the engine's words still tell the kind.
-    if (primary <= 0) {
-        static const struct { const char *text; int code; } kByText[] = {
-            {"database or disk is full", SQLITE_FULL},     {"disk image is malformed", SQLITE_CORRUPT},
-            {"unable to open database", SQLITE_CANTOPEN}, {"disk I/O error", SQLITE_IOERR},
-            {"file is not a database", SQLITE_NOTADB},     {"database is locked", SQLITE_BUSY},
-            {"readonly database", SQLITE_READONLY},        {"file name too long", -2},
-        };
-        for (const auto &k : kByText)
-            if (t.contains(QLatin1String(k.text), Qt::CaseInsensitive)) {
-                primary = k.code;
-                break;
-            }
-    }
-    switch (primary) {
+    if ((code & 0xff) > 0)
+        return code;
+    static const struct { const char *text; int code; } kByText[] = {
+        {"database or disk is full", SQLITE_FULL},     {"disk image is malformed", SQLITE_CORRUPT},
+        {"unable to open database", SQLITE_CANTOPEN}, {"disk I/O error", SQLITE_IOERR},
+        {"file is not a database", SQLITE_NOTADB},     {"database is locked", SQLITE_BUSY},
+        {"readonly database", SQLITE_READONLY},        {"file name too long", -2},
+    };
+    for (const auto &k : kByText)
+        if (t.contains(QLatin1String(k.text), Qt::CaseInsensitive))
+            return k.code;
+    return code;
+}
+
+QString causeOf(int code, const QString &path)
+{
+    switch (code == -2 ? -2 : code & 0xff) {
     case SQLITE_FULL:
-        return with(QStringLiteral("Spazio esaurito sul disco: l'archivio non può essere scritto"));
+        // Said of the file it is: the reference database is written too, and is no archive.
+        return path.isEmpty()
+                   ? QStringLiteral("Spazio esaurito sul disco: il file non può essere scritto")
+                   : QStringLiteral("Spazio esaurito sul disco: il file %1 non può essere scritto").arg(path);
     case SQLITE_CORRUPT:
-        return with(QStringLiteral("Il file dell'archivio è danneggiato"));
+        return QStringLiteral("Il file dell'archivio è danneggiato");
     case SQLITE_NOTADB:
-        return with(QStringLiteral("Il file non è un archivio valido"));
+        return QStringLiteral("Il file non è un archivio valido");
     case SQLITE_CANTOPEN:
-        return with(QStringLiteral("Impossibile aprire il file dell'archivio"));
+        return QStringLiteral("Impossibile aprire il file dell'archivio");
     case SQLITE_IOERR:
-        return with(QStringLiteral("Errore di lettura o scrittura sul disco"));
+        return QStringLiteral("Errore di lettura o scrittura sul disco");
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        return with(QStringLiteral("Il file è bloccato da un altro programma"));
+        return QStringLiteral("Il file è bloccato da un altro programma");
     case SQLITE_READONLY:
-        return with(QStringLiteral("Il file è in sola lettura"));
+        if (code == SQLITE_READONLY_ROLLBACK)
+            return QStringLiteral("Il file è rimasto a metà di una scrittura interrotta, che in sola "
+                                  "lettura non si può annullare");
+        return QStringLiteral("Il file è in sola lettura");
     case SQLITE_PERM:
-        return with(QStringLiteral("Accesso negato al file"));
+        return QStringLiteral("Accesso negato al file");
     case SQLITE_TOOBIG:
-        return with(QStringLiteral("Dato troppo grande per l'archivio"));
+        return QStringLiteral("Dato troppo grande per l'archivio");
     case -2:
-        return with(QStringLiteral("Nome del file troppo lungo"));
+        return QStringLiteral("Nome del file troppo lungo");
     default:
-        break;
+        return QString();
     }
-    if (t.contains(QLatin1String("no such table")))
-        return QStringLiteral("Tabella non trovata nel file (%1)").arg(t);
+}
+
+sqlite3 *handleOf(const QSqlDriver *d)
+{
+    const QVariant v = d ? d->handle() : QVariant();
+    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
+        return *static_cast<sqlite3 *const *>(v.data());
+    return nullptr;
+}
+
+QString fileOf(sqlite3 *h)
+{
+    const char *f = h ? sqlite3_db_filename(h, "main") : nullptr;
+    return f ? QString::fromUtf8(f) : QString();
+}
+
+} // namespace
+
+QString cause(int code, const QString &path) { return causeOf(code, path); }
+
+QString describe(int code, const QString &engineText, const QString &path)
+{
+    const QString t = engineText.trimmed();
+    const QString it = causeOf(kindOf(code, t), path);
+    if (!it.isEmpty())
+        return t.isEmpty() ? it : it + QStringLiteral(" (") + t + QLatin1Char(')');
+    // A table or a column gone: the file was changed outside the program.
+    for (const auto &[engine, italian] :
+         {std::pair{"no such table:", "manca la tabella"}, std::pair{"no such column:", "manca la colonna"}}) {
+        const qsizetype at = t.indexOf(QLatin1String(engine));
+        if (at < 0)
+            continue;
+        const QString name = t.mid(at + qstrlen(engine)).trimmed();
+        const QString where = path.isEmpty() ? QStringLiteral("Nel file") : QStringLiteral("Nel file %1").arg(path);
+        return QStringLiteral("%1 %2 %3, il file è stato alterato fuori dal programma (%4)")
+            .arg(where, QLatin1String(italian), name, t);
+    }
     return t;
 }
 
-QString describe(const QSqlError &e)
+QString describe(const QSqlError &e, const QString &path)
 {
     QString t = e.databaseText().trimmed();
     if (t.isEmpty())
         t = e.text().trimmed();
     bool ok = false;
     const int code = e.nativeErrorCode().toInt(&ok);
-    return describe(ok ? code : 0, t);
+    return describe(ok ? code : 0, t, path);
 }
 
 QString describe(sqlite3 *h)
 {
-    return describe(sqlite3_extended_errcode(h), QString::fromUtf8(sqlite3_errmsg(h)));
+    return describe(sqlite3_extended_errcode(h), QString::fromUtf8(sqlite3_errmsg(h)), fileOf(h));
+}
+
+QStringList sideFiles(const QString &path)
+{
+    return {path + QStringLiteral("-journal"), path + QStringLiteral("-wal"),
+            path + QStringLiteral("-shm")};
+}
+
+void discard(const QString &path)
+{
+    for (const QString &f : sideFiles(path))
+        files::RemoveIfExists(f);
+    files::RemoveIfExists(path);
+}
+
+namespace {
+
+// Opens the file for writing and reads its schema, which is when the engine rolls
+// back a write that a crash cut short. The engine's failure code, 0 when done.
+int rollBack(const QString &path, QString *text)
+{
+    sqlite3 *h = nullptr;
+    const QByteArray uri = uriOf(path, Connection::ReadWrite).toUtf8();
+    int rc = sqlite3_open_v2(uri.constData(), &h, SQLITE_OPEN_READWRITE | SQLITE_OPEN_URI, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(h, 250);
+        rc = sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        rc = h ? sqlite3_extended_errcode(h) : rc;
+        if (text)
+            *text = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QString();
+    }
+    sqlite3_close_v2(h);
+    return rc;
+}
+
+bool busy(int code) { return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED; }
+
+RuntimeError inUse(const QString &path)
+{
+    return RuntimeError(QStringLiteral("Il file %1 è in uso da un altro programma: riprovare "
+                                       "quando l'avrà chiuso.")
+                            .arg(path));
+}
+
+} // namespace
+
+void recover(const QString &path)
+{
+    const QString journal = path + QStringLiteral("-journal");
+    const bool pending =
+        files::FileExists(journal) || files::FileExists(path + QStringLiteral("-wal"));
+    if (!pending || !files::FileExists(path))
+        return; // a journal without its file is nothing to roll back (makeWay removes it)
+    QString text;
+    const int rc = rollBack(path, &text);
+    if (rc == SQLITE_OK)
+        return;
+    if (busy(rc))
+        throw inUse(path);
+    if ((rc & 0xff) == SQLITE_READONLY || (rc & 0xff) == SQLITE_PERM || files::isReadOnly(path))
+        throw RuntimeError(QStringLiteral("Il file %1 è rimasto a metà di una scrittura interrotta "
+                                          "(c'è ancora il file %2), che si annulla solo "
+                                          "scrivendo nel file, ma il file non si può scrivere.\r\n\r\n"
+                                          "Consentirne la scrittura e riprovare.")
+                               .arg(path, files::fileName(journal)));
+    throw RuntimeError(QStringLiteral("Il file %1 è rimasto a metà di una scrittura interrotta, che "
+                                      "non si può annullare: %2")
+                           .arg(path, describe(rc, text, path)));
+}
+
+void makeWay(const QString &path)
+{
+    QStringList present;
+    for (const QString &f : sideFiles(path))
+        if (QFileInfo::exists(f))
+            present << f;
+    if (present.isEmpty())
+        return;
+    if (files::FileExists(path)) {
+        // The old file takes its journal back. When it cannot (it is damaged, or
+        // cannot be written), the journal goes with it: it is being replaced.
+        const int rc = rollBack(path, nullptr);
+        if (busy(rc))
+            throw inUse(path);
+    }
+    for (const QString &f : present)
+        if (!files::RemoveIfExists(f))
+            throw RuntimeError(QStringLiteral("Impossibile eliminare il file %1: %2")
+                                   .arg(f, files::describeErrno(errno)));
+    files::SyncFolder(QFileInfo(path).absolutePath());
+}
+
+void install(const QString &from, const QString &to, Place how)
+{
+    if (!files::FileExists(from))
+        throw RuntimeError(QStringLiteral("File non trovato: %1").arg(from));
+    if (how == Place::New && QFileInfo::exists(to))
+        throw RuntimeError(QStringLiteral("Il file esiste già: %1").arg(to));
+    if (how == Place::Replace && files::FileExists(to) && files::isReadOnly(to))
+        throw RuntimeError(QStringLiteral("Il file %1 è in sola lettura: non viene sostituito.").arg(to));
+    makeWay(to);
+    if (how == Place::Replace) {
+        files::ReplaceFile(from, to);
+    } else {
+        files::MoveFile(from, to);
+        files::SyncFolder(QFileInfo(to).absolutePath());
+    }
 }
 
 Connection::Connection(const QString &path, Kind kind, Access access)
@@ -153,6 +305,8 @@ Connection::Connection(const QString &path, Kind kind, Access access)
                                .arg(path, files::describeErrno(ENAMETOOLONG)));
     if (!files::FileExists(path))
         throw RuntimeError(QStringLiteral("File non trovato: %1").arg(path));
+    if (access == ReadOnly)
+        recover(path);
     {
         QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
         d.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=250"));
@@ -195,13 +349,7 @@ Connection::~Connection()
 
 QSqlDatabase Connection::database() const { return QSqlDatabase::database(m_name, false); }
 
-sqlite3 *Connection::handle() const
-{
-    const QVariant v = database().driver()->handle();
-    if (v.isValid() && qstrcmp(v.typeName(), "sqlite3*") == 0)
-        return *static_cast<sqlite3 *const *>(v.data());
-    return nullptr;
-}
+sqlite3 *Connection::handle() const { return handleOf(database().driver()); }
 
 QString referencePath() { return files::inProgram(QStringLiteral("CodOmbur.dat")); }
 
@@ -220,14 +368,14 @@ QSqlQuery Connection::prepare(const QString &sql)
     QSqlQuery q(database());
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw RuntimeError(describe(q.lastError()));
+        throw RuntimeError(describe(q.lastError(), m_path));
     return q;
 }
 
 void Connection::run(QSqlQuery &q)
 {
     if (!q.exec())
-        throw RuntimeError(describe(q.lastError()));
+        throw RuntimeError(describe(q.lastError(), fileOf(handleOf(q.driver()))));
 }
 
 QSqlQuery Connection::exec(const QString &sql, const QVariantList &binds)

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace files {
@@ -52,10 +53,60 @@ void CopyFile(const QString &from, const QString &to)
         throw RuntimeError(QStringLiteral("File non trovato: %1").arg(from));
     if (QFileInfo::exists(to))
         throw RuntimeError(QStringLiteral("Il file esiste già: %1").arg(to));
-    QFile src(from);
-    if (!src.copy(to))
-        throw RuntimeError(QStringLiteral("Impossibile copiare %1 in %2: %3")
-                               .arg(from, to, describeText(src.errorString())));
+    // By hand rather than through QFile::copy, whose failure on a full disk reads
+    // "Unknown error": the system's own error number tells the operator why.
+    auto failed = [&](int e) {
+        return RuntimeError(
+            QStringLiteral("Impossibile copiare %1 in %2: %3").arg(from, to, describeErrno(e)));
+    };
+    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        throw failed(errno);
+    struct stat st;
+    if (::fstat(in, &st) != 0) {
+        const int e = errno;
+        ::close(in);
+        throw failed(e);
+    }
+    const QByteArray target = QFile::encodeName(to);
+    const int out = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0) {
+        const int e = errno;
+        ::close(in);
+        if (e == EEXIST)
+            throw RuntimeError(QStringLiteral("Il file esiste già: %1").arg(to));
+        throw failed(e);
+    }
+    int err = 0;
+    char buf[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n < 0)
+                err = errno;
+            break;
+        }
+        for (ssize_t done = 0; done < n && !err;) {
+            const ssize_t w = ::write(out, buf + done, size_t(n - done));
+            if (w < 0 && errno != EINTR)
+                err = errno;
+            else if (w > 0)
+                done += w;
+        }
+        if (err)
+            break;
+    }
+    if (!err && ::fchmod(out, st.st_mode & 07777) != 0)
+        err = errno;
+    if (::close(out) != 0 && !err)
+        err = errno;
+    ::close(in);
+    if (err) {
+        ::unlink(target.constData()); // no half copy stays behind
+        throw failed(err);
+    }
 }
 
 void MoveFile(const QString &from, const QString &to)
@@ -123,6 +174,15 @@ bool RemoveIfExists(const QString &path)
     return false;
 }
 
+bool isReadOnly(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (::stat(name.constData(), &st) != 0)
+        return false; // nothing there to protect
+    return ::access(name.constData(), W_OK) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
 QString describeText(const QString &systemText)
 {
     // Qt's texts end with the system's own words for the failure.
@@ -167,6 +227,9 @@ QString describeErrno(int err)
         break;
     case EISDIR:
         it = QStringLiteral("È una cartella, non un file");
+        break;
+    case EFBIG:
+        it = QStringLiteral("Il file supera la dimensione consentita");
         break;
     default:
         it = QStringLiteral("Errore del sistema");

@@ -13,7 +13,7 @@ QString inProgram(const QString &relative);
 bool FolderExists(const QString &path);
 void CreateFolder(const QString &path);
 bool FileExists(const QString &path);
-void CopyFile(const QString &from, const QString &to); // never overwrites
+void CopyFile(const QString &from, const QString &to); // never overwrites; the permissions too
 void MoveFile(const QString &from, const QString &to); // fails when `to` exists, atomically
 void DeleteFile(const QString &path);
 
@@ -25,6 +25,10 @@ void SyncFile(const QString &path);
 void SyncFolder(const QString &folder);
 // Removes a file when it exists; true when it is gone.
 bool RemoveIfExists(const QString &path);
+// True when the file may not be written: the system refuses it to this user, or
+// its permissions give writing to no one (which a program run by the
+// administrator would otherwise pass over).
+bool isReadOnly(const QString &path);
 
 // Italian description of a system error number, the system's own text after it.
 QString describeErrno(int err);

@@ -26,6 +26,9 @@ public:
     static std::shared_ptr<Lock> acquire(const QString &lockPath, const QString &busyText);
     // True while some Lock of this program holds `lockPath`.
     static bool held(const QString &lockPath);
+    // Removes the lock files ("*.lck") of `folder` that no one holds: those of
+    // programs that died holding them, which the kernel released but left there.
+    static void removeStale(const QString &folder);
 
 private:
     QString m_path;

@@ -5,19 +5,34 @@
 #include "Vb.h"
 
 #include <QHash>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <cmath>
 
 struct Recordset::Row
 {
-    qint64 rowid = 0;
     QVector<QVariant> v;
     std::vector<bool> changed;
     bool isNew = false;     // not yet in the table
     bool pending = false;   // batch: waits for UpdateBatch
+};
+
+// One row of the set: its rowid, and its values when the set keeps them.
+struct Recordset::Item
+{
+    qint64 rowid = 0;
+    std::unique_ptr<Row> held;
+};
+
+struct Recordset::Cached
+{
+    qint64 rowid = 0;
+    QVector<QVariant> v;
 };
 
 struct Recordset::Cond
@@ -33,6 +48,7 @@ struct Recordset::Cond
 namespace {
 
 const QString kRowid = QStringLiteral("__rowid__");
+constexpr std::size_t kCachedRows = 16;
 
 bool isBooleanColumn(const QString &name) { return name.compare(QLatin1String("DatiOK"), Qt::CaseInsensitive) == 0; }
 
@@ -70,6 +86,105 @@ template <typename T> bool compareOp(int op, const T &a, const T &b)
     }
 }
 
+// A pass over the rows of a SELECT through the engine itself, for the row ids and
+// the few columns a filter needs: the driver would make a value of every column
+// of every row. Values come out as the driver gives them.
+class Scan
+{
+public:
+    Scan(db::Connection &c, const QString &sql, const QVariantList &binds)
+        : m_h(c.handle())
+    {
+        if (!m_h)
+            throw RuntimeError(QStringLiteral("Driver SQLite non disponibile"));
+        const QByteArray u = sql.toUtf8();
+        if (sqlite3_prepare_v2(m_h, u.constData(), int(u.size()), &m_s, nullptr) != SQLITE_OK) {
+            const QString err = db::describe(m_h);
+            sqlite3_finalize(m_s);
+            m_s = nullptr;
+            throw RuntimeError(err);
+        }
+        for (int i = 0; i < binds.size(); ++i)
+            bind(i + 1, binds[i]);
+    }
+    ~Scan() { sqlite3_finalize(m_s); }
+    Scan(const Scan &) = delete;
+    Scan &operator=(const Scan &) = delete;
+
+    // False at the end; a failed step (a damaged file, a lost disk) throws its description.
+    bool next(const std::function<QString(const QString &)> &error)
+    {
+        const int rc = sqlite3_step(m_s);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        throw RuntimeError(error(db::describe(m_h)));
+    }
+    qint64 int64(int i) const { return sqlite3_column_int64(m_s, i); }
+    bool isText(int i) const { return sqlite3_column_type(m_s, i) == SQLITE_TEXT; }
+    // Valid until the next step.
+    QStringView text(int i) const
+    {
+        const auto *p = static_cast<const char16_t *>(sqlite3_column_text16(m_s, i));
+        return QStringView(p, sqlite3_column_bytes16(m_s, i) / qsizetype(sizeof(char16_t)));
+    }
+    QVariant value(int i) const
+    {
+        switch (sqlite3_column_type(m_s, i)) {
+        case SQLITE_INTEGER:
+            return QVariant(qlonglong(sqlite3_column_int64(m_s, i)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(m_s, i));
+        case SQLITE_NULL:
+            return QVariant(QMetaType::fromType<QString>());
+        case SQLITE_BLOB:
+            return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(m_s, i)),
+                                       sqlite3_column_bytes(m_s, i)));
+        default:
+            return QVariant(QString(reinterpret_cast<const QChar *>(sqlite3_column_text16(m_s, i)),
+                                    sqlite3_column_bytes16(m_s, i) / int(sizeof(QChar))));
+        }
+    }
+
+private:
+    void bind(int i, const QVariant &v)
+    {
+        if (v.isNull()) {
+            sqlite3_bind_null(m_s, i);
+            return;
+        }
+        switch (v.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            sqlite3_bind_int64(m_s, i, v.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            sqlite3_bind_double(m_s, i, v.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            sqlite3_bind_blob(m_s, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: {
+            const QString t = v.toString();
+            sqlite3_bind_text16(m_s, i, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+            break;
+        }
+        }
+    }
+
+    sqlite3 *m_h = nullptr;
+    sqlite3_stmt *m_s = nullptr;
+};
+
 } // namespace
 
 Recordset::Recordset() = default;
@@ -85,6 +200,7 @@ void Recordset::Open(std::shared_ptr<db::Connection> conn, const QString &sql,
     m_conn = std::move(conn);
     m_table = table;
     m_lock = table.isEmpty() ? ReadOnly : lock;
+    m_lazy = !table.isEmpty();
     m_binds = binds;
     m_sql = sql;
     if (!m_table.isEmpty()) {
@@ -94,7 +210,12 @@ void Recordset::Open(std::shared_ptr<db::Connection> conn, const QString &sql,
         m_sql = QStringLiteral("SELECT %1._rowid_ AS %2, ").arg(quoteIdent(m_table), kRowid) +
                 t.mid(7);
     }
-    load();
+    try {
+        load();
+    } catch (...) {
+        Close();
+        throw;
+    }
     m_open = true;
     m_filter.clear();
     m_filterText.clear();
@@ -111,36 +232,130 @@ void Recordset::OpenTable(std::shared_ptr<db::Connection> conn, const QString &t
     Open(std::move(conn), sql, binds, lock, table);
 }
 
+QString Recordset::readError(const QString &description) const
+{
+    return QStringLiteral("Impossibile leggere il file %1: %2")
+        .arg(m_conn ? m_conn->path() : QString(), description);
+}
+
 void Recordset::load()
 {
-    QSqlQuery q = m_conn->exec(m_sql, m_binds);
+    m_view.clear();
+    m_pos = -1;
+    m_rows.clear();
+    m_deleted.clear();
+    m_cache.clear();
+    m_fetch.reset();
+    m_editMode = adEditNone;
+    m_edit.reset();
+    m_deletedCurrent = false;
+
+    const int first = m_lazy ? 1 : 0;
+    QSqlQuery q = [this] {
+        try {
+            return m_conn->exec(m_sql, m_binds);
+        } catch (const RuntimeError &e) {
+            throw RuntimeError(readError(e.description()));
+        }
+    }();
     const QSqlRecord rec = q.record();
-    const bool editable = !m_table.isEmpty();
-    const int first = editable ? 1 : 0;
     m_names.clear();
     for (int i = first; i < rec.count(); ++i)
         m_names << rec.fieldName(i);
     m_writable.assign(m_names.size(), false);
-    if (editable) {
-        const QStringList cols = m_conn->columnNames(m_table);
-        for (int i = 0; i < m_names.size(); ++i)
-            m_writable[i] = cols.contains(m_names[i], Qt::CaseInsensitive);
-    }
-    m_rows.clear();
-    m_deleted.clear();
     const int n = m_names.size();
-    while (q.next()) {
-        auto r = std::make_unique<Row>();
-        if (editable)
-            r->rowid = q.value(0).toLongLong();
-        r->v.resize(n);
-        for (int i = 0; i < n; ++i)
-            r->v[i] = q.value(i + first);
-        m_rows.push_back(std::move(r));
+    if (!m_lazy) {
+        while (q.next()) {
+            Item it;
+            it.held = std::make_unique<Row>();
+            it.held->v.resize(n);
+            for (int i = 0; i < n; ++i)
+                it.held->v[i] = q.value(i);
+            m_rows.push_back(std::move(it));
+        }
+        // A row that cannot be read ends the pass early: no part of the rows is
+        // ever taken for all of them.
+        if (q.lastError().isValid()) {
+            const QString err = readError(db::describe(q.lastError()));
+            m_rows.clear();
+            throw RuntimeError(err);
+        }
+        return;
     }
-    m_editMode = adEditNone;
-    m_edit.reset();
-    m_deletedCurrent = false;
+    q.finish();
+
+    const QStringList cols = m_conn->columnNames(m_table);
+    for (int i = 0; i < n; ++i)
+        m_writable[i] = cols.contains(m_names[i], Qt::CaseInsensitive);
+    // Every row is read through its table once, so that a file that cannot give
+    // all of them is told at once; only the row ids are kept.
+    {
+        Scan scan(*m_conn, m_sql, m_binds);
+        const auto error = [this](const QString &d) { return readError(d); };
+        try {
+            while (scan.next(error))
+                m_rows.push_back(Item{scan.int64(0), nullptr});
+        } catch (...) {
+            m_rows.clear();
+            throw;
+        }
+    }
+    m_inner = m_sql.trimmed();
+    while (m_inner.endsWith(QLatin1Char(';')))
+        m_inner = m_inner.chopped(1).trimmed();
+    m_fetch = std::make_unique<QSqlQuery>(
+        m_conn->prepare(QStringLiteral("SELECT * FROM (%1) WHERE %2 = ?").arg(m_inner, kRowid)));
+    for (int i = 0; i < m_binds.size(); ++i)
+        m_fetch->bindValue(i, m_binds[i]);
+}
+
+bool Recordset::fetch(qint64 rowid, QVector<QVariant> &values) const
+{
+    QSqlQuery &q = *m_fetch;
+    q.bindValue(int(m_binds.size()), rowid);
+    if (!q.exec())
+        throw RuntimeError(readError(db::describe(q.lastError())));
+    const bool found = q.next();
+    const QSqlError err = q.lastError();
+    if (found) {
+        values.resize(m_names.size());
+        for (int i = 0; i < m_names.size(); ++i)
+            values[i] = q.value(i + 1);
+    }
+    q.finish(); // no statement stays open between calls: other connections may write
+    if (!found && err.isValid())
+        throw RuntimeError(readError(db::describe(err)));
+    return found;
+}
+
+const QVector<QVariant> &Recordset::valuesOf(const Item &it) const
+{
+    if (it.held)
+        return it.held->v;
+    for (std::size_t i = 0; i < m_cache.size(); ++i) {
+        if (m_cache[i].rowid == it.rowid) {
+            if (i > 0)
+                std::rotate(m_cache.begin(), m_cache.begin() + i, m_cache.begin() + i + 1);
+            return m_cache.front().v;
+        }
+    }
+    Cached c;
+    c.rowid = it.rowid;
+    if (!fetch(it.rowid, c.v))
+        throw RuntimeError(QStringLiteral("La riga non si trova più nel file %1: è stata cancellata "
+                                          "o cambiata da un'altra operazione")
+                               .arg(m_conn->path()));
+    if (m_cache.size() >= kCachedRows)
+        m_cache.pop_back();
+    m_cache.insert(m_cache.begin(), std::move(c));
+    return m_cache.front().v;
+}
+
+void Recordset::forget(qint64 rowid) const
+{
+    m_cache.erase(std::remove_if(m_cache.begin(), m_cache.end(),
+                                 [rowid](const Cached &c) { return c.rowid == rowid; }),
+                  m_cache.end());
 }
 
 void Recordset::Close()
@@ -149,6 +364,8 @@ void Recordset::Close()
     m_rows.clear();
     m_view.clear();
     m_deleted.clear();
+    m_cache.clear();
+    m_fetch.reset();
     m_edit.reset();
     m_editMode = adEditNone;
     m_pos = -1;
@@ -159,7 +376,12 @@ void Recordset::Close()
 void Recordset::Requery()
 {
     requireOpen();
-    load();
+    try {
+        load();
+    } catch (...) {
+        Close();
+        throw;
+    }
     applyFilter();
     notify(adRsnRequery);
 }
@@ -180,20 +402,12 @@ void Recordset::requireCurrent() const
                                           "eliminato. L'operazione richiede un record corrente."));
 }
 
-Recordset::Row &Recordset::current()
+const QVector<QVariant> &Recordset::currentValues() const
 {
     requireCurrent();
     if (m_edit)
-        return *m_edit;
-    return *m_view[m_pos];
-}
-
-const Recordset::Row &Recordset::current() const
-{
-    requireCurrent();
-    if (m_edit)
-        return *m_edit;
-    return *m_view[m_pos];
+        return m_edit->v;
+    return valuesOf(m_rows[m_view[m_pos]]);
 }
 
 void Recordset::notify(int reason)
@@ -314,10 +528,10 @@ QVariant Recordset::Fields(const QString &name) const
 
 QVariant Recordset::Fields(int index) const
 {
-    const Row &r = current();
-    if (index < 0 || index >= r.v.size())
+    const QVector<QVariant> &v = currentValues();
+    if (index < 0 || index >= v.size())
         throw RuntimeError(QStringLiteral("Campo non trovato: %1").arg(index));
-    return r.v[index];
+    return v[index];
 }
 
 void Recordset::setField(const QString &name, const QVariant &value)
@@ -336,8 +550,12 @@ void Recordset::setField(int index, const QVariant &value)
     if (index < 0 || index >= m_names.size() || !m_writable[index])
         throw RuntimeError(QStringLiteral("Il campo non può essere aggiornato: %1").arg(fieldName(index)));
     if (!m_edit) {
-        m_edit = std::make_unique<Row>(*m_view[m_pos]);
-        m_edit->changed.assign(m_names.size(), false);
+        const Item &it = m_rows[m_view[m_pos]];
+        auto edit = it.held ? std::make_unique<Row>(*it.held) : std::make_unique<Row>();
+        if (!it.held)
+            edit->v = valuesOf(it);
+        edit->changed.assign(m_names.size(), false);
+        m_edit = std::move(edit);
         m_editMode = adEditInProgress;
     }
     m_edit->v[index] = value;
@@ -375,7 +593,7 @@ QString Recordset::insertSql(const Row &r) const
         .arg(quoteIdent(m_table), cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
 }
 
-void Recordset::writeRow(Row &r)
+void Recordset::writeRow(Row &r, qint64 &rowid)
 {
     QStringList cols;
     QVariantList vals;
@@ -388,7 +606,7 @@ void Recordset::writeRow(Row &r)
     if (r.isNew) {
         const QString sql = insertSql(r);
         QSqlQuery ins = m_conn->exec(sql, vals);
-        r.rowid = ins.lastInsertId().toLongLong();
+        rowid = ins.lastInsertId().toLongLong();
         // Read back what the table made of the row (defaults included).
         QStringList all;
         for (int i = 0; i < m_names.size(); ++i)
@@ -397,7 +615,7 @@ void Recordset::writeRow(Row &r)
         if (!all.isEmpty()) {
             QSqlQuery back = m_conn->exec(QStringLiteral("SELECT %1 FROM %2 WHERE _rowid_ = ?")
                                               .arg(all.join(QLatin1Char(',')), quoteIdent(m_table)),
-                                          {r.rowid});
+                                          {rowid});
             if (back.next()) {
                 int k = 0;
                 for (int i = 0; i < m_names.size(); ++i)
@@ -410,7 +628,7 @@ void Recordset::writeRow(Row &r)
         QStringList sets;
         for (const QString &c : cols)
             sets << quoteIdent(c) + QStringLiteral(" = ?");
-        vals << r.rowid;
+        vals << rowid;
         m_conn->exec(QStringLiteral("UPDATE %1 SET %2 WHERE _rowid_ = ?")
                          .arg(quoteIdent(m_table), sets.join(QLatin1Char(','))),
                      vals);
@@ -426,11 +644,12 @@ void Recordset::Update()
         return;
     std::unique_ptr<Row> edited = std::move(m_edit);
     const int mode = m_editMode;
+    qint64 rowid = mode == adEditAdd ? 0 : m_rows[m_view[m_pos]].rowid;
     if (m_lock == BatchOptimistic) {
         edited->pending = true;
     } else {
         try {
-            writeRow(*edited);
+            writeRow(*edited, rowid);
         } catch (...) {
             m_edit = std::move(edited); // the changes stay pending, as the engine keeps them
             throw;
@@ -438,25 +657,45 @@ void Recordset::Update()
     }
     m_editMode = adEditNone;
     if (mode == adEditAdd) {
-        Row *raw = edited.get();
-        m_rows.push_back(std::move(edited));
-        m_view.push_back(raw);
+        m_rows.push_back(Item{rowid, std::move(edited)});
+        m_view.push_back(int(m_rows.size()) - 1);
         m_pos = int(m_view.size()) - 1;
-    } else {
-        Row *target = m_view[m_pos];
-        std::vector<bool> changed = edited->changed;
-        if (m_lock == BatchOptimistic) {
-            // keep the union of the changes that wait for the batch
-            for (int i = 0; i < m_names.size(); ++i)
-                if (target->changed.size() == changed.size() && target->changed[i])
-                    changed[i] = true;
-        }
-        target->v = edited->v;
-        target->changed = changed;
-        target->pending = edited->pending;
-        if (m_lock != BatchOptimistic)
-            target->changed.assign(m_names.size(), false);
+        return;
     }
+    Item &target = m_rows[m_view[m_pos]];
+    forget(target.rowid);
+    if (m_lazy && !target.held && m_lock != BatchOptimistic) {
+        // A row that the SELECT still gives is read from the table again when it is
+        // needed; one the change took out of it (a record no longer complete in a set
+        // of complete ones) keeps the values written, as the set showed them.
+        Cached c;
+        c.rowid = target.rowid;
+        bool again = false;
+        try {
+            again = fetch(target.rowid, c.v);
+        } catch (const RuntimeError &) {
+        }
+        if (again) {
+            if (m_cache.size() >= kCachedRows)
+                m_cache.pop_back();
+            m_cache.insert(m_cache.begin(), std::move(c));
+            return;
+        }
+    }
+    std::vector<bool> changed = edited->changed;
+    if (!target.held) {
+        target.held = std::make_unique<Row>();
+    } else if (m_lock == BatchOptimistic) {
+        // keep the union of the changes that wait for the batch
+        for (int i = 0; i < m_names.size(); ++i)
+            if (target.held->changed.size() == changed.size() && target.held->changed[i])
+                changed[i] = true;
+    }
+    target.held->v = edited->v;
+    target.held->changed = changed;
+    target.held->pending = edited->pending;
+    if (m_lock != BatchOptimistic)
+        target.held->changed.assign(m_names.size(), false);
 }
 
 void Recordset::CancelUpdate()
@@ -497,23 +736,21 @@ void Recordset::Delete()
     requireCurrent();
     m_edit.reset();
     m_editMode = adEditNone;
-    Row *r = m_view[m_pos];
+    const int k = m_view[m_pos];
+    const Item &r = m_rows[k];
     if (m_lock == BatchOptimistic) {
-        if (!r->isNew) {
-            auto copy = std::make_unique<Row>(*r);
-            m_deleted.push_back(std::move(copy));
-        }
+        if (!(r.held && r.held->isNew))
+            m_deleted.push_back(r.rowid);
     } else {
         m_conn->exec(QStringLiteral("DELETE FROM %1 WHERE _rowid_ = ?").arg(quoteIdent(m_table)),
-                     {r->rowid});
+                     {r.rowid});
     }
+    forget(r.rowid);
     m_view.erase(m_view.begin() + m_pos);
-    for (auto it = m_rows.begin(); it != m_rows.end(); ++it) {
-        if (it->get() == r) {
-            m_rows.erase(it);
-            break;
-        }
-    }
+    for (int &i : m_view)
+        if (i > k)
+            --i;
+    m_rows.erase(m_rows.begin() + k);
     m_deletedCurrent = true;
 }
 
@@ -527,32 +764,32 @@ void Recordset::UpdateBatch()
     QHash<QString, QSqlQuery> statements;
     m_conn->begin();
     try {
-        for (auto &rp : m_rows) {
-            Row &r = *rp;
-            if (!r.pending)
+        for (Item &it : m_rows) {
+            if (!it.held || !it.held->pending)
                 continue;
+            Row &r = *it.held;
             if (r.isNew) {
                 const QString sql = insertSql(r);
-                auto it = statements.find(sql);
-                if (it == statements.end())
-                    it = statements.insert(sql, m_conn->prepare(sql));
-                QSqlQuery &q = it.value();
+                auto st = statements.find(sql);
+                if (st == statements.end())
+                    st = statements.insert(sql, m_conn->prepare(sql));
+                QSqlQuery &q = st.value();
                 int k = 0;
                 for (int i = 0; i < m_names.size(); ++i)
                     if (m_writable[i] && r.changed[i])
                         q.bindValue(k++, r.v[i]);
                 db::Connection::run(q);
-                r.rowid = q.lastInsertId().toLongLong();
+                it.rowid = q.lastInsertId().toLongLong();
                 r.isNew = false;
                 r.changed.assign(m_names.size(), false);
                 r.pending = false;
             } else {
-                writeRow(r);
+                writeRow(r, it.rowid);
             }
         }
-        for (auto &d : m_deleted)
+        for (qint64 d : m_deleted)
             m_conn->exec(QStringLiteral("DELETE FROM %1 WHERE _rowid_ = ?").arg(quoteIdent(m_table)),
-                         {d->rowid});
+                         {d});
         statements.clear();
         m_conn->commit();
         m_deleted.clear();
@@ -670,37 +907,109 @@ std::vector<Recordset::Cond> Recordset::parse(const QString &criteria) const
     return out;
 }
 
-bool Recordset::passes(const Row &r, const std::vector<Cond> &conds) const
+bool Recordset::meets(const QVariant &v, const Cond &c)
 {
-    for (const Cond &c : conds) {
-        const QVariant &v = r.v[c.col];
-        if (v.isNull())
+    if (v.isNull())
+        return false;
+    if (c.text)
+        return compareOp(c.op, QString::compare(v.toString(), c.lit.toString(), Qt::CaseInsensitive), 0);
+    double a = numeric(v) ? v.toDouble() : vb::Val(v.toString());
+    if (c.boolean && a != 0)
+        a = -1;
+    double b = c.lit.toDouble();
+    if (c.boolean && b != 0)
+        b = -1;
+    return compareOp(c.op, a, b);
+}
+
+bool Recordset::passes(const QVector<QVariant> &row, const std::vector<Cond> &conds) const
+{
+    for (const Cond &c : conds)
+        if (!meets(row[c.col], c))
             return false;
-        bool ok;
-        if (c.text) {
-            const int cmp = QString::compare(v.toString(), c.lit.toString(), Qt::CaseInsensitive);
-            ok = compareOp(c.op, cmp, 0);
-        } else {
-            double a = numeric(v) ? v.toDouble() : vb::Val(v.toString());
-            if (c.boolean && a != 0)
-                a = -1;
-            double b = c.lit.toDouble();
-            if (c.boolean && b != 0)
-                b = -1;
-            ok = compareOp(c.op, a, b);
-        }
-        if (!ok)
-            return false;
-    }
     return true;
+}
+
+bool Recordset::passes(const Item &it, const std::vector<Cond> &conds,
+                       const std::vector<qint64> &found) const
+{
+    if (it.held)
+        return passes(it.held->v, conds);
+    return std::binary_search(found.begin(), found.end(), it.rowid);
+}
+
+// The rowids of the rows of the table, as the SELECT gives them now, that meet the
+// criteria: one pass that reads only the columns compared. Rows the set keeps
+// values of are judged by those values instead.
+std::vector<qint64> Recordset::matching(const std::vector<Cond> &conds) const
+{
+    std::vector<qint64> found;
+    if (!m_lazy)
+        return found;
+    std::vector<int> cols;
+    for (const Cond &c : conds)
+        if (std::find(cols.begin(), cols.end(), c.col) == cols.end())
+            cols.push_back(c.col);
+    // Asked for by name, the engine reads only the compared columns (an index may
+    // hold them all); a name that does not say which column it is reads the whole rows.
+    QStringList narrow;
+    for (int c : cols) {
+        const QString &name = m_names[c];
+        if (name.contains(QLatin1Char('.')) || name.contains(QLatin1Char('"')) ||
+            std::count_if(m_names.begin(), m_names.end(), [&name](const QString &n) {
+                return n.compare(name, Qt::CaseInsensitive) == 0;
+            }) != 1) {
+            narrow.clear();
+            break;
+        }
+        narrow << quoteIdent(name);
+    }
+    std::unique_ptr<Scan> scan;
+    bool byName = false;
+    if (!narrow.isEmpty()) {
+        try {
+            scan = std::make_unique<Scan>(*m_conn,
+                                          QStringLiteral("SELECT %1, %2 FROM (%3)")
+                                              .arg(kRowid, narrow.join(QLatin1String(", ")), m_inner),
+                                          m_binds);
+            byName = true;
+        } catch (const RuntimeError &) {
+        }
+    }
+    if (!scan)
+        scan = std::make_unique<Scan>(*m_conn, m_sql, m_binds);
+    // A text compared with a text is read in place; anything else as the driver gives it.
+    std::vector<int> at(conds.size());
+    std::vector<QString> lit(conds.size());
+    for (std::size_t i = 0; i < conds.size(); ++i) {
+        const int k = int(std::find(cols.begin(), cols.end(), conds[i].col) - cols.begin());
+        at[i] = byName ? k + 1 : conds[i].col + 1;
+        lit[i] = conds[i].lit.toString();
+    }
+    const auto error = [this](const QString &d) { return readError(d); };
+    while (scan->next(error)) {
+        bool ok = true;
+        for (std::size_t i = 0; ok && i < conds.size(); ++i) {
+            const Cond &c = conds[i];
+            if (c.text && scan->isText(at[i]))
+                ok = compareOp(c.op, QString::compare(scan->text(at[i]), lit[i], Qt::CaseInsensitive), 0);
+            else
+                ok = meets(scan->value(at[i]), c);
+        }
+        if (ok)
+            found.push_back(scan->int64(0));
+    }
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
 void Recordset::applyFilter()
 {
+    const std::vector<qint64> found = m_filter.empty() ? std::vector<qint64>() : matching(m_filter);
     m_view.clear();
-    for (auto &r : m_rows)
-        if (m_filter.empty() || passes(*r, m_filter))
-            m_view.push_back(r.get());
+    for (int i = 0; i < int(m_rows.size()); ++i)
+        if (m_filter.empty() || passes(m_rows[i], m_filter, found))
+            m_view.push_back(i);
     m_pos = 0;
     m_deletedCurrent = false;
 }
@@ -755,11 +1064,14 @@ bool Recordset::seek(const std::vector<Cond> &conds, int skip)
     if (m_deletedCurrent)
         m_deletedCurrent = false;
     start += skip;
-    for (int i = start; i < int(m_view.size()); ++i) {
-        if (passes(*m_view[i], conds)) {
-            m_pos = i;
-            notify(adRsnMove);
-            return true;
+    if (start < int(m_view.size())) {
+        const std::vector<qint64> found = matching(conds);
+        for (int i = start; i < int(m_view.size()); ++i) {
+            if (passes(m_rows[m_view[i]], conds, found)) {
+                m_pos = i;
+                notify(adRsnMove);
+                return true;
+            }
         }
     }
     m_pos = int(m_view.size());

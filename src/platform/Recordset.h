@@ -1,16 +1,23 @@
 #pragma once
-// A record set with the names and meaning of the original ADO one, over a
-// static snapshot of the rows of a SELECT. An editable set remembers the rowid
-// of each row and writes changes back to its table.
+// A record set with the names and meaning of the original ADO one, over the rows
+// of a SELECT as they were when it was opened (or requeried). A read-only set
+// keeps the values of all its rows. An editable set keeps only the rowid of each
+// row, in the SELECT's order, and reads a row's values from its table when they
+// are first asked for (the few rows last read are kept); the rows it has added or
+// changed keep their values, and its writes go back to its table. Opening reads
+// every row once, so that a file that cannot give them all is told at once.
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
 
 #include <functional>
 #include <memory>
 #include <vector>
+
+class QSqlQuery;
 
 namespace db {
 class Connection;
@@ -92,32 +99,42 @@ public:
 
 private:
     struct Row;
+    struct Item;
     struct Cond;
+    struct Cached;
     void requireOpen() const;
     void requireCurrent() const;
     void load();
     void applyFilter();
-    bool passes(const Row &r, const std::vector<Cond> &conds) const;
+    static bool meets(const QVariant &v, const Cond &c);
+    bool passes(const QVector<QVariant> &v, const std::vector<Cond> &conds) const;
+    bool passes(const Item &it, const std::vector<Cond> &conds, const std::vector<qint64> &found) const;
+    std::vector<qint64> matching(const std::vector<Cond> &conds) const;
     std::vector<Cond> parse(const QString &criteria) const;
     Cond equals(const QString &column, const QVariant &value) const;
     bool seek(const std::vector<Cond> &conds, int skip);
     void flushEdit();
     QString insertSql(const Row &r) const; // the columns the row sets
-    void writeRow(Row &r);
+    void writeRow(Row &r, qint64 &rowid);
     void notify(int reason);
-    Row &current();
-    const Row &current() const;
+    const QVector<QVariant> &valuesOf(const Item &it) const;
+    const QVector<QVariant> &currentValues() const;
+    bool fetch(qint64 rowid, QVector<QVariant> &values) const;
+    void forget(qint64 rowid) const;
+    QString readError(const QString &description) const;
 
     std::shared_ptr<db::Connection> m_conn;
     QString m_sql, m_table, m_filterText;
+    QString m_inner; // m_sql as a subquery
     QVariantList m_binds;
     LockType m_lock = ReadOnly;
     bool m_open = false;
+    bool m_lazy = false; // editable: values read from the table when needed
     QStringList m_names;
     std::vector<bool> m_writable; // per column: names a column of the table
-    std::vector<std::unique_ptr<Row>> m_rows;
-    std::vector<Row *> m_view;
-    std::vector<std::unique_ptr<Row>> m_deleted; // pending deletes of a batch
+    std::vector<Item> m_rows;     // every row, in the order of the SELECT
+    std::vector<int> m_view;      // the rows that pass the filter (indexes in m_rows)
+    std::vector<qint64> m_deleted; // pending deletes of a batch
     std::vector<Cond> m_filter;
     int m_pos = -1; // index in m_view; -1 before the first, size() after the last
     bool m_deletedCurrent = false;
@@ -125,4 +142,7 @@ private:
     std::unique_ptr<Row> m_edit; // the row being added or changed
     int m_posBeforeAdd = -1;
     MoveComplete m_onMove;
+    // After m_conn: the statement goes before its connection.
+    mutable std::unique_ptr<QSqlQuery> m_fetch; // one row of the SELECT by its rowid
+    mutable std::vector<Cached> m_cache;        // the rows last read, most recent first
 };

@@ -5,11 +5,13 @@
 
 #include <QBuffer>
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,20 +39,32 @@ const QHash<char16_t, char> &reverseHigh()
 
 } // namespace
 
-QByteArray toAnsi(const QString &s)
+QByteArray toAnsi(const QString &s, qsizetype &lost)
 {
     QByteArray out;
     out.reserve(s.size());
+    lost = 0;
     for (QChar qc : s) {
         const char16_t c = qc.unicode();
         if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
             out.append(char(c));
         } else {
             auto it = reverseHigh().constFind(c);
-            out.append(it == reverseHigh().constEnd() ? '?' : *it);
+            if (it == reverseHigh().constEnd()) {
+                out.append('?');
+                ++lost;
+            } else {
+                out.append(*it);
+            }
         }
     }
     return out;
+}
+
+QByteArray toAnsi(const QString &s)
+{
+    qsizetype lost = 0;
+    return toAnsi(s, lost);
 }
 
 QString fromAnsi(const QByteArray &b)
@@ -194,58 +208,218 @@ bool LineReader::next(QString &line)
     return true;
 }
 
-Writer::Writer(const QString &path, Mode mode) : m_path(path)
+namespace {
+
+constexpr qsizetype kChunk = 1 << 16;
+
+bool readOnly(const struct stat &st, const QByteArray &name)
 {
-    if (mode == Replace) {
-        auto *sf = new QSaveFile(path);
-        m_owned.reset(sf);
-        m_save = true;
-        if (!sf->open(QIODevice::WriteOnly))
-            throw RuntimeError(QStringLiteral("Impossibile scrivere il file %1: %2")
-                                   .arg(path, files::describeText(sf->errorString())));
-    } else {
-        auto *f = new QFile(path);
-        m_owned.reset(f);
-        if (!f->open(QIODevice::WriteOnly | QIODevice::Append))
-            throw RuntimeError(QStringLiteral("Impossibile scrivere il file %1: %2")
-                                   .arg(path, files::describeText(f->errorString())));
+    // The mode too: the administrator may write anything, and would otherwise
+    // replace what the operator protected.
+    return (st.st_mode & 0222) == 0 || ::access(name.constData(), W_OK) != 0;
+}
+
+// Writes all of `n` bytes; the count written before a failure is in `done`.
+bool writeAll(int fd, const char *p, qsizetype n, qsizetype &done)
+{
+    done = 0;
+    while (done < n) {
+        const ssize_t r = ::write(fd, p + done, size_t(n - done));
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (r == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        done += r;
     }
-    m_dev = m_owned.get();
+    return true;
+}
+
+} // namespace
+
+void checkWritable(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (::stat(name.constData(), &st) != 0)
+        return; // a new file: whether it can be made is seen when it is made
+    if (S_ISDIR(st.st_mode))
+        throw RuntimeError(
+            QStringLiteral("Il file %1 non si può scrivere: con quel nome c'è una cartella.").arg(path));
+    if (S_ISREG(st.st_mode) && readOnly(st, name))
+        throw RuntimeError(QStringLiteral("Il file %1 è in sola lettura: non viene sostituito né "
+                                          "cancellato. Per scriverlo, togliere la sola lettura.")
+                               .arg(path));
+}
+
+QString Writer::workPath(const QString &path) { return path + QStringLiteral(".in-scrittura"); }
+
+void Writer::removeLeftovers(const QString &folder)
+{
+    const QDir dir(folder);
+    const QStringList names =
+        dir.entryList({QStringLiteral("*.in-scrittura")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &n : names) {
+        const QByteArray p = QFile::encodeName(dir.filePath(n));
+        const int fd = ::open(p.constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // A writer holds its file locked from open to end.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(p.constData());
+        ::close(fd);
+    }
+}
+
+Writer::Writer(const QString &path, Mode mode) : m_path(path), m_mode(mode)
+{
+    checkWritable(path);
+    const QByteArray target = QFile::encodeName(path);
+    struct stat st;
+    m_existed = ::stat(target.constData(), &st) == 0;
+    if (mode == Replace) {
+        m_work = workPath(path);
+        // A working file of a stopped run is overwritten.
+        m_fd = ::open(QFile::encodeName(m_work).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                      0666);
+        if (m_fd >= 0 && m_existed)
+            ::fchmod(m_fd, st.st_mode & 07777); // the new file keeps the old one's permissions
+    } else {
+        m_fd = ::open(target.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        struct stat now;
+        if (m_fd >= 0 && ::fstat(m_fd, &now) == 0)
+            m_done = now.st_size;
+    }
+    if (m_fd < 0)
+        throw RuntimeError(QStringLiteral("Impossibile scrivere il file %1: %2")
+                               .arg(path, files::describeErrno(errno)));
+    ::flock(m_fd, LOCK_EX | LOCK_NB);
+    m_buf.reserve(kChunk + 256);
 }
 
 Writer::Writer(QIODevice *device) : m_dev(device) {}
 
 Writer::~Writer()
 {
-    if (m_save && m_owned)
-        static_cast<QSaveFile *>(m_owned.get())->cancelWriting();
+    if (m_mode == Append && m_fd >= 0 && m_error.isEmpty()) {
+        try {
+            flush(); // the whole lines written so far stay
+        } catch (const RuntimeError &) {
+        }
+    }
+    close();
+}
+
+void Writer::close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    if (!m_work.isEmpty())
+        ::unlink(QFile::encodeName(m_work).constData());
+    m_work.clear();
+}
+
+void Writer::fail(int err)
+{
+    QString tail;
+    if (m_mode == Append)
+        tail = QStringLiteral(" Nel file restano le righe intere scritte prima.");
+    else if (m_existed)
+        tail = QStringLiteral(" Il file di prima resta com'era.");
+    else
+        tail = QStringLiteral(" Il file non è stato scritto.");
+    close();
+    m_error = QStringLiteral("Errore di scrittura del file %1: %2.%3")
+                  .arg(m_path, files::describeErrno(err), tail);
+    throw RuntimeError(m_error);
+}
+
+void Writer::flush()
+{
+    if (!m_error.isEmpty())
+        throw RuntimeError(m_error);
+    if (m_buf.isEmpty())
+        return;
+    qsizetype done = 0;
+    if (!writeAll(m_fd, m_buf.constData(), m_buf.size(), done)) {
+        const int err = errno;
+        if (m_mode == Append) {
+            // Back to the end of the last whole line that got there; should the
+            // cut fail too, the error below still stops the run.
+            const qsizetype keep = done > 0 ? m_buf.lastIndexOf('\n', done - 1) + 1 : 0;
+            [[maybe_unused]] const int cut = ::ftruncate(m_fd, m_done + keep);
+        }
+        m_buf.clear();
+        fail(err);
+    }
+    m_done += m_buf.size();
+    m_buf.clear();
 }
 
 void Writer::writeLine(const QString &line)
 {
-    QByteArray b = toAnsi(line);
-    b.append("\r\n", 2);
-    if (m_dev->write(b) != b.size())
-        throw RuntimeError(QStringLiteral("Errore di scrittura del file %1: %2")
-                               .arg(m_path, files::describeText(m_dev->errorString())));
+    if (m_dev) {
+        QByteArray b = toAnsi(line);
+        b.append("\r\n", 2);
+        if (m_dev->write(b) != b.size())
+            throw RuntimeError(QStringLiteral("Errore di scrittura del file %1: %2")
+                                   .arg(m_path, files::describeText(m_dev->errorString())));
+        return;
+    }
+    m_buf += toAnsi(line);
+    m_buf.append("\r\n", 2);
+    if (m_buf.size() >= kChunk)
+        flush();
 }
 
 void Writer::writeBytes(const QByteArray &bytes)
 {
-    if (m_dev->write(bytes) != bytes.size())
-        throw RuntimeError(QStringLiteral("Errore di scrittura del file %1: %2")
-                               .arg(m_path, m_dev->errorString()));
+    if (m_dev) {
+        if (m_dev->write(bytes) != bytes.size())
+            throw RuntimeError(QStringLiteral("Errore di scrittura del file %1: %2")
+                                   .arg(m_path, files::describeText(m_dev->errorString())));
+        return;
+    }
+    m_buf += bytes;
+    if (m_buf.size() >= kChunk)
+        flush();
 }
 
 void Writer::commit()
 {
-    if (!m_save)
+    if (m_dev)
         return;
-    auto *sf = static_cast<QSaveFile *>(m_owned.get());
-    if (!sf->commit())
-        throw RuntimeError(QStringLiteral("Errore di scrittura del file %1: %2")
-                               .arg(m_path, files::describeText(sf->errorString())));
-    m_save = false;
+    flush();
+    if (m_fd < 0)
+        return; // committed already
+    // On the disk and whole before it takes the old file's place: a disk that
+    // fills while the system writes back is told here, not after the rename.
+    if (::fsync(m_fd) != 0)
+        fail(errno);
+    struct stat st;
+    if (::fstat(m_fd, &st) != 0)
+        fail(errno);
+    if (st.st_size != m_done)
+        fail(EIO);
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0)
+        fail(errno);
+    if (m_mode == Replace) {
+        try {
+            files::ReplaceFile(m_work, m_path);
+        } catch (const RuntimeError &e) {
+            close();
+            m_error = e.description();
+            throw;
+        }
+        m_work.clear();
+    }
 }
 
 } // namespace text

@@ -3,7 +3,6 @@
 // Files read may end their lines with CR LF, CR or LF alike, and a file that
 // begins with the UTF-8 byte order mark is read as UTF-8.
 #include <QByteArray>
-#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +13,8 @@ class QIODevice;
 namespace text {
 
 QByteArray toAnsi(const QString &s);   // characters outside the code page become '?'
+// The same, counting in `lost` the characters that became '?'.
+QByteArray toAnsi(const QString &s, qsizetype &lost);
 QString fromAnsi(const QByteArray &b);
 
 // Splits bytes into lines ended by CR LF, CR or LF (a final line without an end
@@ -58,9 +59,21 @@ private:
     bool m_utf8 = false;
 };
 
-// Writes lines ended by CR LF. Either replaces a file as a whole (commit() moves
-// the complete file into place) or appends to an existing one; or writes to a
-// device the caller owns.
+// Refuses, with an Italian message naming the file, a path that is a folder or
+// a read-only file: what the operator protected is not replaced nor deleted.
+void checkWritable(const QString &path); // throws RuntimeError
+
+// Writes lines ended by CR LF, in one of three ways.
+// - Replace: the lines go to a working file beside the target (workPath); commit()
+//   writes what is held, syncs it to the disk, checks it, and only then renames it
+//   over the target. Until then the target stays as it was, byte for byte; a
+//   failure, or a Writer gone without commit(), removes the working file.
+// - Append: lines are added at the end of the file, created when missing. Only
+//   whole lines reach it: a write that fails part way is cut back to the end of
+//   the last complete line.
+// - A device the caller owns: written through at once.
+// Lines are held in memory a chunk at a time; every failure throws RuntimeError
+// with the cause (a full disk named as such) and the file.
 class Writer
 {
 public:
@@ -71,15 +84,29 @@ public:
     Writer(const Writer &) = delete;
     Writer &operator=(const Writer &) = delete;
 
-    void writeLine(const QString &line); // throws RuntimeError on a write error
-    void writeBytes(const QByteArray &bytes); // already in the code page, line ends included
-    void commit();                       // throws RuntimeError; no-op in Append mode
+    void writeLine(const QString &line);      // throws RuntimeError
+    void writeBytes(const QByteArray &bytes); // whole lines in the code page, line ends included
+    void commit();                            // throws RuntimeError
+
+    // The working file of a Replace writer: the target's name + ".in-scrittura".
+    static QString workPath(const QString &path);
+    // Removes the working files that stopped runs left in a folder; one that a
+    // writer still holds (another copy of the program) stays.
+    static void removeLeftovers(const QString &folder);
 
 private:
-    std::unique_ptr<QIODevice> m_owned;
+    void flush(); // throws RuntimeError
+    [[noreturn]] void fail(int err);
+    void close();
+
     QIODevice *m_dev = nullptr;
-    QString m_path;
-    bool m_save = false;
+    QString m_path, m_work;
+    Mode m_mode = Append;
+    int m_fd = -1;
+    bool m_existed = false; // Replace: the target was there before
+    QByteArray m_buf;
+    qint64 m_done = 0; // bytes of whole lines in the file
+    QString m_error;   // the failure that stopped the writer
 };
 
 } // namespace text

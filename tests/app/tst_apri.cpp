@@ -1,4 +1,5 @@
 #include "Archivio.h"
+#include "Crash.h"
 #include "Database.h"
 #include "FailingDisk.h"
 #include "Files.h"
@@ -450,6 +451,79 @@ private slots:
         QCOMPARE(NomeArchivio, QStringLiteral("Altro"));
         QCOMPARE(tryFromOutside(QStringLiteral("Primo")), QByteArray("held"));
         QCOMPARE(tryFromOutside(QStringLiteral("altro")), QByteArray("busy"));
+    }
+
+    // A read-only archive is refused, named, and left exactly as it is: its
+    // permissions, its content, even the journal of an interrupted write.
+    void readOnly_data()
+    {
+        QTest::addColumn<bool>("crash");
+        QTest::newRow("plain") << false;
+        QTest::newRow("with the journal of a crash") << true;
+    }
+    void readOnly()
+    {
+        QFETCH(bool, crash);
+        const QString p = prog->file(QStringLiteral("Dati/Sola.Q40"));
+        makeArchive(p);
+        fill(p, 300);
+        if (crash)
+            QVERIFY(crashMidWrite(p, QStringLiteral("UPDATE tabModQ40 SET TipoIntAltro = randomblob(300)")));
+        const QByteArray before = bytesOf(p), journal = bytesOf(p + QStringLiteral("-journal"));
+        const auto ro = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        QVERIFY(QFile::setPermissions(p, ro));
+        d->choose(p);
+        f->cbApri->click();
+        QCOMPARE(d->messages().size(), 1);
+        QVERIFY2(d->last().text.startsWith(QStringLiteral("L'archivio Sola è in sola lettura")), qPrintable(d->last().text));
+        QVERIFY2(d->last().text.contains(p), qPrintable(d->last().text));
+        expectUnchanged();
+        QCOMPARE(bytesOf(p), before);
+        // The file's own bits (what this user may do is left out: the administrator may all).
+        QCOMPARE(QFile::permissions(p) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+                 QFileDevice::Permissions(ro));
+        QCOMPARE(bytesOf(p + QStringLiteral("-journal")), journal);
+        QVERIFY(!QFile::exists(prog->file(QStringLiteral("Dati/Sola.tmp"))));
+    }
+
+    // The journal of an archive that is gone (thrown away after a crash cut one of
+    // its writes short) is no part of a new archive of that name, whether made new
+    // or imported: the new one opens as it was written.
+    void journalOfAGoneArchive_data()
+    {
+        QTest::addColumn<bool>("import");
+        QTest::newRow("new archive") << false;
+        QTest::newRow("import") << true;
+    }
+    void journalOfAGoneArchive()
+    {
+        QFETCH(bool, import);
+        const QString p = prog->file(QStringLiteral("Dati/Rinato.Q40"));
+        makeArchive(p, QStringLiteral("2012"));
+        fill(p, 300);
+        QVERIFY(crashMidWrite(p, QStringLiteral("UPDATE tabModQ40 SET TipoIntAltro = randomblob(300)")));
+        QVERIFY(QFile::remove(p));
+        if (import) {
+            QStringList h;
+            for (int i = 1; i <= 34; ++i)
+                h << QStringLiteral("C%1").arg(i);
+            const QString csv = prog->file(QStringLiteral("Rinato.csv"));
+            writeBytes(csv, h.join(QLatin1Char(';')).toLatin1() +
+                                "\r\n01000401;1;1;1980;001078;001078;100;1;2;3;0;0;1;0;0;0;1;8;1;1;2010;1;3;"
+                                "2010;1;2;0;3;4;;1;2;1;1\r\n");
+            ui::RecordingViewer::install();
+            d->choose(csv).type(QStringLiteral("2010"));
+            f->cbImporta->click();
+        } else {
+            d->type(QStringLiteral("Rinato")).type(QStringLiteral("2010"));
+            f->cbNuovo->click();
+        }
+        QVERIFY2(d->messages().isEmpty(), qPrintable(d->messages().join(QLatin1Char('\n'))));
+        QCOMPARE(NomeArchivio, QStringLiteral("Rinato"));
+        QCOMPARE(QDir(prog->dati()).entryList({QStringLiteral("Rinato.Q40*")}, QDir::Files), QStringList{"Rinato.Q40"});
+        archivio::verifica(p);
+        QCOMPARE(archivio::readAnnoRil(p), QStringLiteral("2010"));
+        QCOMPARE(archivio::countRecords(p), import ? 1 : 0);
     }
 
     void failedCompactionPutsArchiveBack()

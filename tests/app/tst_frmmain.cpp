@@ -1,3 +1,4 @@
+#include "Crash.h"
 #include "Database.h"
 #include "JOL2000_Main.h"
 #include "ScriptedDialogs.h"
@@ -124,10 +125,37 @@ private slots:
     void init() { resetMainState(); }
     void cleanup() { resetMainState(); }
 
+    // A registry save cut short by a crash left the reference database's journal:
+    // the start puts it back as it was, without a word, and every reader of it
+    // (read-only ones too) finds the institutes.
+    void startUpRecoversReference()
+    {
+        TestProgram prog;
+        const QString ref = prog.file(QStringLiteral("CodOmbur.dat"));
+        const QByteArray before = digest(ref);
+        QVERIFY(crashMidWrite(ref, QStringLiteral("UPDATE Istituti SET Denominazione = hex(randomblob(300))")));
+        auto &d = ui::ScriptedDialogs::install();
+        Main();
+        QVERIFY2(d.shown.isEmpty(), qPrintable(d.messages().join('|')));
+        QVERIFY(!QFile::exists(ref + QStringLiteral("-journal")));
+        QCOMPARE(digest(ref), before);
+        db::Connection c(ref, db::Connection::Plain, db::Connection::ReadOnly);
+        QCOMPARE(c.scalar(QStringLiteral("SELECT count(*) FROM Istituti WHERE \"Codice istituto\" = '01000401'")).toInt(), 1);
+    }
+
     void startUp()
     {
         TestProgram prog;
+        // Working files of an export and a questionnaire that were stopped go at start.
+        const QStringList avanzi{prog.file(QStringLiteral("Ombur/A.txt.in-scrittura")),
+                                 prog.file(QStringLiteral("wek/A_A.txt.in-scrittura"))};
+        for (const QString &a : avanzi) {
+            QFile f(a);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
         Main();
+        for (const QString &a : avanzi)
+            QVERIFY2(!QFile::exists(a), qPrintable(a));
         frmMain *f = frmMain::loaded();
         QVERIFY(f);
         QVERIFY(QTest::qWaitForWindowActive(f));

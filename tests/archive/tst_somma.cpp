@@ -1,9 +1,11 @@
 // Merging archives: the window's lists and messages, duplicates and their
 // questions, the result built whole, and the open archive left alone.
 #include "Archivio.h"
+#include "Crash.h"
 #include "Database.h"
 #include "Error.h"
 #include "Files.h"
+#include "Lock.h"
 #include "JOL2000_Main.h"
 #include "MainState.h"
 #include "ScriptedDialogs.h"
@@ -73,6 +75,41 @@ QByteArray bytes(const QString &path)
     return f.readAll();
 }
 
+// `n` records "<nome>/<000001...>/<i>" in the archive `file` of "Dati".
+void creaMolti(const TestProgram &p, const QString &file, const QString &nome, int n)
+{
+    const QString path = p.dati() + QLatin1Char('/') + file;
+    makeArchive(path);
+    execSql(path, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                 "INSERT INTO tabModQ40 (NomeFile, NumScheda, GInt, TipoIntAltro, DatiOK) "
+                                 "SELECT '%2', printf('%06d', i), i, hex(randomblob(100)), 1 FROM n")
+                      .arg(n)
+                      .arg(nome));
+}
+
+// Everything in "Dati" and its claims, hidden files included.
+QStringList tutto(const TestProgram &p)
+{
+    QStringList out = QDir(p.dati()).entryList(QDir::Files | QDir::Hidden);
+    for (const QString &c : QDir(p.dati() + QStringLiteral("/.blocchi")).entryList(QDir::Files | QDir::Hidden))
+        out << QStringLiteral(".blocchi/") + c;
+    out.sort();
+    return out;
+}
+
+// The scripted answers, with the merge window's caption as each question came.
+class DialoghiConDidascalia : public ui::ScriptedDialogs
+{
+public:
+    QStringList didascalie;
+    ui::Answer message(const QString &text, ui::Buttons b, ui::Icon i, const QString &title) override
+    {
+        if (frmSomma *f = frmSomma::loaded())
+            didascalie << f->cbElencoSomma->text();
+        return ScriptedDialogs::message(text, b, i, title);
+    }
+};
+
 } // namespace
 
 class tst_Somma : public QObject
@@ -93,6 +130,13 @@ private slots:
     void duplicati();
     void sovrascrittura();
     void rifiuti();
+    void sovrascritturaDopoCrash_data();
+    void sovrascritturaDopoCrash();
+    void sommaInterrotta_data();
+    void sommaInterrotta();
+    void sorgenteConGiornale();
+    void sorgenteDanneggiata();
+    void didascalia();
 };
 
 void tst_Somma::liste()
@@ -330,6 +374,184 @@ void tst_Somma::rifiuti()
     QVERIFY_THROWS_EXCEPTION(RuntimeError, s.esegui({a, b}, r, 2010, true));
     QCOMPARE(bytes(r), before);
     QCOMPARE(QDir(p.dati()).entryList(QDir::Files | QDir::Hidden).size(), 4);
+}
+
+// An archive overwritten by a merge after a crash cut one of its writes short:
+// its journal, or whatever stood beside it, goes with it, and the result opens
+// as the merge wrote it, with nothing of the old archive.
+void tst_Somma::sovrascritturaDopoCrash_data()
+{
+    QTest::addColumn<bool>("crash");
+    QTest::newRow("journal of a crash") << true;
+    QTest::newRow("side files of another kind") << false;
+}
+
+void tst_Somma::sovrascritturaDopoCrash()
+{
+    QFETCH(bool, crash);
+    TestProgram p;
+    files::CreateFolder(p.dati());
+    crea(p, QStringLiteral("A.Q40"), QStringLiteral("2010"), {"A/000001/1"});
+    crea(p, QStringLiteral("B.Q40"), QStringLiteral("2010"), {"B/000001/2"});
+    creaMolti(p, QStringLiteral("Hot.Q40"), QStringLiteral("Hot"), 3000);
+    const QString hot = p.dati() + QStringLiteral("/Hot.Q40");
+    if (crash) {
+        QVERIFY(crashMidWrite(hot, QStringLiteral("UPDATE tabModQ40 SET TipoIntAltro = hex(randomblob(200))")));
+    } else {
+        QFile j(hot + QStringLiteral("-journal")), w(hot + QStringLiteral("-wal"));
+        QVERIFY(j.open(QIODevice::WriteOnly) && w.open(QIODevice::WriteOnly));
+        j.write(QByteArray(4096, char(0x17)));
+        w.write(QByteArray(4096, char(0x2A)));
+    }
+    auto &dlg = ui::ScriptedDialogs::install();
+    frmSomma *f = frmSomma::Show();
+    scegli(f, QStringLiteral("A.Q40"));
+    scegli(f, QStringLiteral("B.Q40"));
+    f->txtNomeFileSomma->setText(QStringLiteral("Hot"));
+    dlg.answer(ui::Answer::Yes);
+    f->cbSomma_Click();
+    QCOMPARE(dlg.messages(), QStringList{QStringLiteral("File già Esistente\r\n\r\nVuoi Sovrascriverlo")});
+    QCOMPARE(QDir(p.dati()).entryList({QStringLiteral("Hot*")}, QDir::Files | QDir::Hidden), QStringList{"Hot.Q40"});
+
+    // Opened as the operator opens it: the merge's two records under its tabInfo.
+    frmMain *m = frmMain::instance();
+    dlg.choose(hot);
+    m->cbApri->click();
+    QCOMPARE(dlg.messages().size(), 1);
+    QCOMPARE(NomeArchivio, QStringLiteral("Hot"));
+    QCOMPARE(NumRecord, 2);
+    QCOMPARE(righe(hot), (QStringList{"A/000001/1", "B/000001/2"}));
+    archivio::verifica(hot);
+    QVERIFY(!dlg.unexpected);
+}
+
+// A merge killed midway leaves its working file and its claim; the next merge or
+// the next start of the program removes them, but not those of a merge that
+// another copy of the program is running.
+void tst_Somma::sommaInterrotta_data()
+{
+    QTest::addColumn<bool>("avvio");
+    QTest::newRow("next merge") << false;
+    QTest::newRow("next start") << true;
+}
+
+void tst_Somma::sommaInterrotta()
+{
+    QFETCH(bool, avvio);
+    TestProgram p;
+    files::CreateFolder(p.dati());
+    creaMolti(p, QStringLiteral("A.Q40"), QStringLiteral("A"), 500);
+    creaMolti(p, QStringLiteral("B.Q40"), QStringLiteral("B"), 500);
+    const QString a = p.dati() + QStringLiteral("/A.Q40"), b = p.dati() + QStringLiteral("/B.Q40");
+    const QString out = p.dati() + QStringLiteral("/Somma.Q40");
+    QVERIFY(crashDuring([&] {
+        archivio::Somma s;
+        bool secondo = false;
+        s.inizioSorgente = [&secondo](int k, int) { secondo = k == 1; };
+        s.avanzamento = [&secondo](int pos, int) {
+            if (secondo && pos == 300)
+                crashNow();
+        };
+        s.esegui({a, b}, out, 2010, false);
+    }));
+    const QStringList lasciati = tutto(p);
+    QVERIFY2(lasciati.contains(QStringLiteral(".somma-Somma")), qPrintable(lasciati.join(' ')));
+    QVERIFY2(lasciati.contains(QStringLiteral(".blocchi/somma.lck")), qPrintable(lasciati.join(' ')));
+    QVERIFY(!QFile::exists(out));
+
+    // Another copy of the program merging into "Altro" meanwhile.
+    QFile(p.dati() + QStringLiteral("/.somma-Altro")).open(QIODevice::WriteOnly);
+    files::Lock altraCopia(p.dati() + QStringLiteral("/.blocchi/altro.lck"), QStringLiteral("occupato"));
+
+    if (avvio) {
+        auto &dlg = ui::ScriptedDialogs::install();
+        Main();
+        QVERIFY2(dlg.shown.isEmpty(), qPrintable(dlg.messages().join('|')));
+    } else {
+        archivio::Somma s;
+        QCOMPARE(s.esegui({a, b}, out, 2010, false), 1000);
+    }
+    QStringList attesi{".blocchi/altro.lck", ".somma-Altro", "A.Q40", "B.Q40"};
+    if (!avvio)
+        attesi.insert(4, QStringLiteral("Somma.Q40"));
+    QCOMPARE(tutto(p), attesi);
+}
+
+// A source that a crash left with its journal is read as the opening reads an
+// archive: the interrupted write rolled back, the records as they were.
+void tst_Somma::sorgenteConGiornale()
+{
+    TestProgram p;
+    files::CreateFolder(p.dati());
+    crea(p, QStringLiteral("A.Q40"), QStringLiteral("2010"), {"A/000001/1"});
+    creaMolti(p, QStringLiteral("HotS.Q40"), QStringLiteral("H"), 2000);
+    const QString hots = p.dati() + QStringLiteral("/HotS.Q40");
+    const QStringList prima = righe(hots);
+    QVERIFY(crashMidWrite(hots, QStringLiteral("UPDATE tabModQ40 SET GInt = 'x', TipoIntAltro = hex(randomblob(200))")));
+    auto &dlg = ui::ScriptedDialogs::install();
+    frmSomma *f = frmSomma::Show();
+    scegli(f, QStringLiteral("HotS.Q40"));
+    scegli(f, QStringLiteral("A.Q40"));
+    QCOMPARE(voci(f->lbFileSomma), (QStringList{"HotS.Q40", "A.Q40"}));
+    f->txtNomeFileSomma->setText(QStringLiteral("Somma"));
+    f->cbSomma_Click();
+    QVERIFY2(dlg.shown.isEmpty(), qPrintable(dlg.messages().join('|')));
+    QCOMPARE(righe(p.dati() + QStringLiteral("/Somma.Q40")), QStringList{"A/000001/1"} + prima);
+    QVERIFY(!QFile::exists(hots + QStringLiteral("-journal")));
+}
+
+// A source damaged in the middle stops the merge: the message names it, in
+// Italian alone, and nothing of the result is written.
+void tst_Somma::sorgenteDanneggiata()
+{
+    TestProgram p;
+    files::CreateFolder(p.dati());
+    crea(p, QStringLiteral("A.Q40"), QStringLiteral("2010"), {"A/000001/1"});
+    creaMolti(p, QStringLiteral("Rotto.Q40"), QStringLiteral("R"), 3000);
+    const QString rotto = p.dati() + QStringLiteral("/Rotto.Q40");
+    {
+        QFile f(rotto);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        f.seek(f.size() / 2 / 4096 * 4096);
+        f.write(QByteArray(4096 * 3, char(0x5A)));
+    }
+    const QStringList prima = tutto(p);
+    auto &dlg = ui::ScriptedDialogs::install();
+    frmSomma *f = frmSomma::Show();
+    scegli(f, QStringLiteral("A.Q40"));
+    scegli(f, QStringLiteral("Rotto.Q40"));
+    QVERIFY2(dlg.shown.isEmpty(), qPrintable(dlg.messages().join('|')));
+    f->txtNomeFileSomma->setText(QStringLiteral("Somma"));
+    dlg.answer(ui::Answer::Ok);
+    f->cbSomma_Click();
+    QCOMPARE(dlg.messages(), QStringList{QStringLiteral("L'archivio Rotto.Q40 è danneggiato e non si può leggere per "
+                                                        "intero.\r\n\r\nLa somma è stata interrotta: l'archivio "
+                                                        "Somma.Q40 non è stato scritto.")});
+    QCOMPARE(dlg.last().icon, ui::Icon::Critical);
+    QCOMPARE(tutto(p), prima);
+    QCOMPARE(f->cbElencoSomma->text(), QStringLiteral("ARCHIVI DA SOMMARE"));
+}
+
+// The caption shows the last record copied whenever a question stops the run,
+// also when the duplicate is the last record of its source.
+void tst_Somma::didascalia()
+{
+    TestProgram p;
+    files::CreateFolder(p.dati());
+    crea(p, QStringLiteral("A.Q40"), QStringLiteral("2010"), {"B/000601/0"});
+    creaMolti(p, QStringLiteral("B.Q40"), QStringLiteral("B"), 601);
+    auto *dlg = new DialoghiConDidascalia;
+    ui::setDialogs(std::unique_ptr<ui::Dialogs>(dlg));
+    dlg->answer(ui::Answer::No);
+    frmSomma *f = frmSomma::Show();
+    scegli(f, QStringLiteral("A.Q40"));
+    scegli(f, QStringLiteral("B.Q40"));
+    f->txtNomeFileSomma->setText(QStringLiteral("Somma"));
+    f->cbSomma_Click();
+    QCOMPARE(dlg->didascalie, QStringList{QStringLiteral("Copiati: 600/601")});
+    QCOMPARE(f->cbElencoSomma->text(), QStringLiteral("ARCHIVI DA SOMMARE"));
+    QCOMPARE(archivio::countRecords(p.dati() + QStringLiteral("/Somma.Q40")), 601);
+    QVERIFY(!dlg->unexpected);
 }
 
 QTEST_MAIN(tst_Somma)

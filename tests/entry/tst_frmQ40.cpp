@@ -1,3 +1,4 @@
+#include "Danni.h"
 #include "Database.h"
 #include "JOL2000_Main.h"
 #include "ScriptedDialogs.h"
@@ -596,6 +597,102 @@ private slots:
         QCOMPARE(f->lbIstituto->text(), QString());
         QVERIFY(!frmMain::loaded());
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // ---- archives whose records cannot be read
+
+    void refusesRecordsItCannotRead_data()
+    {
+        QTest::addColumn<QString>("nome");
+        QTest::addColumn<QString>("causa");
+        QTest::addColumn<QString>("chiamante");
+        QTest::newRow("damaged, from the main window")
+            << "Danneggiato" << "Il file dell'archivio è danneggiato" << "1";
+        QTest::newRow("damaged, from the list") << "Danneggiato" << "Il file dell'archivio è danneggiato"
+                                                << "2";
+        QTest::newRow("a column removed") << "SenzaColonna" << "manca la colonna MalfFet" << "1";
+    }
+    void refusesRecordsItCannotRead()
+    {
+        // The form says why, shows no count of records it did not read and is not
+        // left open over no records: the window that opened it comes back as it was.
+        QFETCH(QString, nome);
+        QFETCH(QString, causa);
+        QFETCH(QString, chiamante);
+        const QString path = prog->dati() + QLatin1Char('/') + nome + QStringLiteral(".Q40");
+        const bool nuovo = !QFile::exists(path);
+        apriArchivio(nome, QStringLiteral("2010"), 3000);
+        if (nuovo && nome == QLatin1String("Danneggiato"))
+            danneggia(path, QStringLiteral("tabModQ40"), 0.4, 0.6);
+        else if (nuovo)
+            execSql(path, QStringLiteral("ALTER TABLE tabModQ40 DROP COLUMN MalfFet"));
+        auto &d = ui::ScriptedDialogs::install();
+        d.answer(ui::Answer::Ok);
+        int ritorni = 0;
+        frmQ40::tornaAllaLista = [&] { ++ritorni; };
+        frmMain *m = frmMain::instance();
+        const QString didascalia = mainCaption();
+        if (chiamante == QLatin1String("1")) {
+            QVERIFY(!apri());
+        } else {
+            frmMain::unload();
+            frmQ40 *f = frmQ40::instance();
+            f->Chiamante = chiamante;
+            f->Show();
+        }
+        frmQ40::tornaAllaLista = nullptr;
+        QVERIFY(!frmQ40::loaded());
+        QCOMPARE(d.shown.size(), 1);
+        QCOMPARE(d.last().icon, ui::Icon::Critical);
+        QCOMPARE(d.last().title, QStringLiteral("JOL-2010"));
+        QVERIFY2(d.last().text.contains(causa) && d.last().text.contains(path), qPrintable(d.last().text));
+        QCOMPARE(NumRecord, 3000);
+        QCOMPARE(mainCaption(), didascalia);
+        if (chiamante == QLatin1String("1")) {
+            QCOMPARE(frmMain::loaded(), m);
+            QVERIFY(m->isVisible());
+            QCOMPARE(ritorni, 0);
+        } else {
+            QCOMPARE(ritorni, 1);
+        }
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void damagedWhileOpen()
+    {
+        // Records the file can no longer give once the form has counted them: each
+        // one shown says so and shows empty boxes, and a status filter that cannot
+        // read its records leaves the form on the selection it showed.
+        apriArchivio(QStringLiteral("Guasto"), QStringLiteral("2010"), 3000);
+        frmQ40 *f = apri();
+        QVERIFY(f);
+        QCOMPARE(f->NumSchede, 3000);
+        const QString path = prog->dati() + QStringLiteral("/Guasto.Q40");
+        danneggia(path, QStringLiteral("tabModQ40"), 0.5, 0.6);
+        auto &d = ui::ScriptedDialogs::install();
+        d.type(QStringLiteral("1650")).answer(ui::Answer::Ok);
+        vaiA(f);
+        QCOMPARE(d.shown.size(), 2);
+        QVERIFY2(d.last().text.contains(QStringLiteral("Il file dell'archivio è danneggiato")) &&
+                     d.last().text.contains(path),
+                 qPrintable(d.last().text));
+        QCOMPARE(f->PosScheda, 1650);
+        QCOMPARE(f->cbNScheda->text(), QStringLiteral("001650 / 003000"));
+        QCOMPARE(f->lbNumScheda->text(), QString());
+        QCOMPARE(f->txtANasc->text(), QString());
+
+        f->activateWindow();
+        d.answer(ui::Answer::Ok);
+        f->cbIncomplete->click();
+        QCOMPARE(d.shown.size(), 3);
+        QVERIFY2(d.last().text.contains(QStringLiteral("Il file dell'archivio è danneggiato")),
+                 qPrintable(d.last().text));
+        QCOMPARE(TipoListaCorrente, 1);
+        QCOMPARE(f->NumSchede, 3000);
+        QVERIFY(f->windowTitle().endsWith(QStringLiteral("N°Record: 3000 )")));
+        f->cbFirst->click();
+        QCOMPARE(f->lbNumScheda->text(), QStringLiteral("000001"));
+        QCOMPARE(d.pending(), 0);
     }
 
     // ---- navigation on 120 records

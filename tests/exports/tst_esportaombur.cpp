@@ -5,18 +5,24 @@
 #include "Files.h"
 #include "JOL2000_Main.h"
 #include "ScriptedDialogs.h"
+#include "SmallDisk.h"
 #include "TestProgram.h"
+#include "Text.h"
 #include "Vb.h"
 #include "Wiring.h"
 #include "frmMain.h"
 #include "frmOmburExp.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QtTest/QTest>
+
+#include <unistd.h>
 
 using namespace JOL2000_Main;
 
@@ -77,6 +83,47 @@ void aggiungi(const QString &archivio, const QVariantMap &v)
            binds);
 }
 
+// The records doubled `volte` times, then numbered in order.
+void moltiplica(const QString &archivio, int volte)
+{
+    db::Connection c(archivio);
+    c.begin();
+    for (int i = 0; i < volte; ++i)
+        c.exec(QStringLiteral("INSERT INTO tabModQ40 SELECT * FROM tabModQ40"));
+    c.exec(QStringLiteral("UPDATE tabModQ40 SET NumScheda = printf('%06d', rowid)"));
+    c.commit();
+}
+
+// The module state of an open archive PROVA in the program, exporting to Ombur/PROVA.txt.
+QString apriProva(const TestProgram &prog)
+{
+    files::CreateFolder(prog.dati());
+    const QString arch = prog.file(QStringLiteral("Dati/PROVA.Q40"));
+    makeArchive(arch);
+    ConnCodici = vb::connString(prog.file(QStringLiteral("CodOmbur.dat")));
+    ConnArchivio = vb::connString(arch);
+    NomeArchivio = QStringLiteral("PROVA");
+    AnnoArchivio = QStringLiteral("2010");
+    FileEsportazione = prog.file(QStringLiteral("Ombur/PROVA.txt"));
+    return arch;
+}
+
+// Every line of an export ends with CR LF and has `larghezza` characters before it.
+bool righeIntere(const QByteArray &b, int larghezza, QByteArray *errata = nullptr)
+{
+    if (!b.endsWith("\r\n"))
+        return false;
+    const QList<QByteArray> l = b.left(b.size() - 1).split('\n');
+    for (QByteArray r : l) {
+        if (!r.endsWith('\r') || r.size() != larghezza + 1 || r.left(larghezza).contains('\r')) {
+            if (errata)
+                *errata = r;
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 class tst_EsportaOmbur : public QObject
@@ -99,6 +146,13 @@ private slots:
     void fissoFallimenti();
     void dialogo();
     void dialogoFisso();
+    void discoPieno_data();
+    void discoPieno();
+    void fileProtetto_data();
+    void fileProtetto();
+    void valoriOstili();
+    void selezioneSenzaLimiti_data();
+    void selezioneSenzaLimiti();
 };
 
 void tst_EsportaOmbur::tracciato_data()
@@ -112,6 +166,8 @@ void tst_EsportaOmbur::tracciato_data()
     QTest::newRow("entries across lines") << QByteArray("A,N\r\n4,0,B\nS,2\r1\r\n\r\n")
                                           << "A|N|4|0;B|S|2|1";
     QTest::newRow("empty") << QByteArray("\r\n") << "";
+    QTest::newRow("UTF-8 with its mark") << QByteArray("\xEF\xBB\xBF" "CodIstCura,N,8,0\r\nCitt\xC3\xA0,A,2,1")
+                                         << "CodIstCura|N|8|0;Città|A|2|1";
 }
 
 void tst_EsportaOmbur::tracciato()
@@ -136,6 +192,8 @@ void tst_EsportaOmbur::tracciatoErrato_data()
     QTest::newRow("incomplete") << QByteArray("MInt,N,2") << "incompleta";
     QTest::newRow("width not a number") << QByteArray("MInt,N,due,0") << "larghezza";
     QTest::newRow("negative width") << QByteArray("MInt,N,-2,0") << "negativa";
+    QTest::newRow("width beyond 16 bits") << QByteArray("MInt,N,40000,0") << "(40000) è fuori dai limiti";
+    QTest::newRow("flag beyond 16 bits") << QByteArray("MInt,N,2,-40000") << "l'allineamento della voce 1 (-40000) è fuori";
 }
 
 void tst_EsportaOmbur::tracciatoErrato()
@@ -403,6 +461,14 @@ void tst_EsportaOmbur::dialogo()
     QCOMPARE(righe(dest).size(), 2); // incomplete too; the unknown institute left out
     QVERIFY(f->LblUnoDi->isVisible());
     QCOMPARE(f->LblUnoDi->text(), QStringLiteral("Esportazione Ombur Terminata di 2 di 2 record"));
+    {
+        // The longest end text is shown whole.
+        const QString prima = f->LblUnoDi->text();
+        f->LblUnoDi->setText(QStringLiteral("Esportazione Ombur Terminata di 2147483647 di 2147483647 record"));
+        QVERIFY(f->LblUnoDi->heightForWidth(f->LblUnoDi->width()) <= f->LblUnoDi->height());
+        QVERIFY(f->LblUnoDi->geometry().bottom() < f->height());
+        f->LblUnoDi->setText(prima);
+    }
     QVERIFY(f->LblInfo->text().startsWith(QStringLiteral("Export in corso...\n\n da ")));
     QVERIFY(!f->PrgBarExp->isVisible());
     QVERIFY(!f->cbGenera->isEnabled());
@@ -464,6 +530,222 @@ void tst_EsportaOmbur::dialogoFisso()
     QTest::mouseClick(f->cbVisualizza, Qt::LeftButton);
     QCOMPARE(viewer.opened, QStringList{FileEsportazione});
     frmOmburExp::unload();
+    QVERIFY(!dlg.unexpected);
+}
+
+// A disk that fills during the export, through the dialog: one Italian message
+// naming the full disk and the file. The layout export leaves the earlier file
+// byte for byte and does not say it ended; the fixed export, which deletes the
+// earlier file and appends, keeps whole lines only.
+void tst_EsportaOmbur::discoPieno_data()
+{
+    QTest::addColumn<bool>("fisso");
+    QTest::newRow("layout export") << false;
+    QTest::newRow("fixed export") << true;
+}
+
+void tst_EsportaOmbur::discoPieno()
+{
+    QFETCH(bool, fisso);
+    TestProgram prog;
+    auto &dlg = ui::ScriptedDialogs::install();
+    const QString arch = apriProva(prog);
+    aggiungi(arch, {});
+    moltiplica(arch, 12); // 4096 records, far more than the room left
+    const QByteArray layout = leggi(prog.file(QStringLiteral("Ombur/File_OMBUR.txt")));
+    SmallDisk disk(prog.file(QStringLiteral("Ombur")), 1 << 20);
+    if (!disk.mounted())
+        QSKIP(qPrintable(disk.why()));
+    scrivi(prog.file(QStringLiteral("Ombur/File_OMBUR.txt")), layout);
+    const QString dest = FileEsportazione;
+    QByteArray prima;
+    for (int i = 0; i < 100; ++i)
+        prima += "earlier export line\r\n";
+    scrivi(dest, prima);
+    disk.fill(64 * 1024);
+
+    frmOmburExp *f = frmOmburExp::Show();
+    dlg.answer(ui::Answer::Ok);
+    QTest::mouseClick(f->cbGenera, fisso ? Qt::RightButton : Qt::LeftButton);
+    QCOMPARE(dlg.shown.size(), 1);
+    const QString msg = dlg.last().text;
+    QVERIFY2(msg.contains(QStringLiteral("Spazio esaurito sul disco")) && msg.contains(dest), qPrintable(msg));
+    QCOMPARE(dlg.last().icon, ui::Icon::Exclamation);
+    QVERIFY(!QFile::exists(text::Writer::workPath(dest)));
+    if (fisso) {
+        const QByteArray b = leggi(dest);
+        QByteArray errata;
+        QVERIFY(b.size() > 64 * 1024 / 2);
+        QVERIFY2(righeIntere(b, ombur::EsportazioneFissa::kLunghezza, &errata), errata.constData());
+    } else {
+        QCOMPARE(leggi(dest), prima);
+        QVERIFY(!f->LblUnoDi->text().contains(QStringLiteral("Terminata")));
+        QCOMPARE(f->LblUnoDi->text(), QStringLiteral("Esportazione Ombur non riuscita"));
+    }
+    QVERIFY(f->cbEsci->isEnabled());
+    frmOmburExp::unload();
+    QVERIFY(!dlg.unexpected);
+}
+
+// A read-only output file, or a folder of that name, is refused by both exports
+// with a message in Italian naming it, and left as it was.
+void tst_EsportaOmbur::fileProtetto_data()
+{
+    QTest::addColumn<bool>("fisso");
+    QTest::addColumn<bool>("cartella");
+    QTest::addColumn<QString>("parola");
+    QTest::newRow("layout, read-only") << false << false << "è in sola lettura";
+    QTest::newRow("fixed, read-only") << true << false << "è in sola lettura";
+    QTest::newRow("layout, folder") << false << true << "c'è una cartella";
+    QTest::newRow("fixed, folder") << true << true << "c'è una cartella";
+}
+
+void tst_EsportaOmbur::fileProtetto()
+{
+    QFETCH(bool, fisso);
+    QFETCH(bool, cartella);
+    QFETCH(QString, parola);
+    TestProgram prog;
+    auto &dlg = ui::ScriptedDialogs::install();
+    aggiungi(apriProva(prog), {});
+    const QString dest = FileEsportazione;
+    if (cartella) {
+        QVERIFY(QDir().mkdir(dest));
+    } else {
+        scrivi(dest, "protected\r\n");
+        QVERIFY(QFile::setPermissions(dest, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    }
+    frmOmburExp *f = frmOmburExp::Show();
+    dlg.answer(ui::Answer::Ok);
+    QTest::mouseClick(f->cbGenera, fisso ? Qt::RightButton : Qt::LeftButton);
+    QCOMPARE(dlg.shown.size(), 1);
+    const QString msg = dlg.last().text;
+    QVERIFY2(msg.startsWith(QStringLiteral("Il file ") + dest) && msg.contains(parola), qPrintable(msg));
+    if (cartella) {
+        QVERIFY(QFileInfo(dest).isDir());
+    } else {
+        QCOMPARE(leggi(dest), QByteArray("protected\r\n"));
+        QVERIFY(!QFileInfo(dest).isWritable() || ::geteuid() == 0);
+    }
+    frmOmburExp::unload();
+    QVERIFY(!dlg.unexpected);
+}
+
+// Values with line ends, NUL, characters Windows-1252 lacks or a number too
+// large: one record is one line of the declared width, and the kinds are told
+// once each with their count, after the export.
+void tst_EsportaOmbur::valoriOstili()
+{
+    TestProgram prog;
+    auto &dlg = ui::ScriptedDialogs::install();
+    const QString arch = apriProva(prog);
+    aggiungi(arch, {{"NumScheda", "000001"}, {"MNasc", "3\r\n"}, {"TipoIntAltro", "a\tb"}});
+    aggiungi(arch, {{"NumScheda", "000002"}, {"ANasc", "1e300"}});
+    aggiungi(arch, {{"NumScheda", "000003"}, {"CodPrvRes", QStringLiteral("日本001")}});
+    aggiungi(arch, {{"NumScheda", "000004"}, {"StatCiv", QString(QChar(u'\0'))}});
+
+    const QString layout = prog.file(QStringLiteral("Ombur/File_OMBUR.txt"));
+    int larghezza = 0;
+    for (const ombur::Voce &v : ombur::leggiTracciato(layout))
+        larghezza += v.Larghezza;
+    const QString dest = FileEsportazione;
+    ombur::Difformita d;
+    QCOMPARE(ombur::EsportaTracciato(layout, dest, ombur::selezioneTracciato(QString()), arch, {}, &d), 4);
+    QByteArray errata;
+    QVERIFY2(righeIntere(leggi(dest), larghezza, &errata), errata.constData());
+    QCOMPARE(righe(dest).size(), 4);
+    QCOMPARE(d.conteggi[ombur::Difformita::Controllo], 2);    // the tab, the NUL
+    QCOMPARE(d.conteggi[ombur::Difformita::NumeroLungo], 1);  // 1e300 in four digits
+    QCOMPARE(d.conteggi[ombur::Difformita::FuoriCodifica], 1);
+    QCOMPARE(d.conteggi[ombur::Difformita::TestoLungo], 0);
+    QVERIFY2(d.testo().contains(QStringLiteral("2 valori con caratteri di controllo")) &&
+                 d.testo().contains(QStringLiteral("scheda PROVA 000001, campo TipoIntAltro")),
+             qPrintable(d.testo()));
+
+    // A wide digit entry writes no wrapped-around number either; a text too long is cut.
+    scrivi(prog.file(QStringLiteral("Ombur/largo.txt")), "ANasc,N,25,0\r\nTipoIntAltro,A,2,1\r\n");
+    ombur::EsportaTracciato(prog.file(QStringLiteral("Ombur/largo.txt")), dest,
+                            ombur::selezioneTracciato(QString()), arch, {}, &d);
+    QCOMPARE(righe(dest)[1], QByteArray(25, '9') + "  \r");
+    QCOMPARE(righe(dest)[0], "0000000000000000000001985a \r");
+    QCOMPARE(d.conteggi[ombur::Difformita::TestoLungo], 1);
+
+    ombur::EsportazioneFissa fx(arch, dest, prog.file(QStringLiteral("CodOmbur.dat")));
+    QCOMPARE(fx.EsportaOmburFisso(), 4);
+    QVERIFY2(righeIntere(leggi(dest), ombur::EsportazioneFissa::kLunghezza, &errata), errata.constData());
+    QCOMPARE(righe(dest)[0].mid(18, 2), QByteArray("3 "));
+    QCOMPARE(righe(dest)[1].mid(20, 4), QByteArray("1e30")); // cut at its width, as the record says
+    QCOMPARE(fx.difformita().conteggi[ombur::Difformita::Controllo], 2); // the CR, the NUL
+    QCOMPARE(fx.difformita().conteggi[ombur::Difformita::FuoriCodifica], 1);
+
+    // Through the dialog: the end text, then one message.
+    frmOmburExp *f = frmOmburExp::Show();
+    dlg.answer(ui::Answer::Ok);
+    QTest::mouseClick(f->cbGenera, Qt::LeftButton);
+    QCOMPARE(dlg.shown.size(), 1);
+    QCOMPARE(f->LblUnoDi->text(), QStringLiteral("Esportazione Ombur Terminata di 4 di 4 record"));
+    QVERIFY2(dlg.last().text.startsWith(QStringLiteral("Alcuni valori non si potevano scrivere")),
+             qPrintable(dlg.last().text));
+    QCOMPARE(dlg.last().text.count(QStringLiteral("\r\n- ")), 3);
+    frmOmburExp::unload();
+    QVERIFY(!dlg.unexpected);
+}
+
+// A stored selection changed by hand so that it never ends, or gives records
+// more than once: the fixed export from the main window refuses it at once with
+// a message, the earlier file untouched, and the program goes on.
+void tst_EsportaOmbur::selezioneSenzaLimiti_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("parola");
+    QTest::newRow("endless") << "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) "
+                                "SELECT tabModQ40.* FROM tabModQ40, n "
+                                "ORDER BY tabModQ40.NomeFile, tabModQ40.NumScheda"
+                             << "passi";
+    QTest::newRow("each record twice")
+        << "SELECT * FROM tabModQ40 UNION ALL SELECT * FROM tabModQ40 ORDER BY NomeFile, NumScheda"
+        << "dà 6 righe, più delle 3 schede";
+}
+
+void tst_EsportaOmbur::selezioneSenzaLimiti()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, parola);
+    TestProgram prog;
+    auto &dlg = ui::ScriptedDialogs::install();
+    wireWindows();
+    const QString arch = apriProva(prog);
+    aggiungi(arch, {});
+    moltiplica(arch, 1);
+    aggiungi(arch, {{"NumScheda", "000009"}});
+    NumRecord = 3;
+    execSql(arch, QStringLiteral("DROP VIEW qrySchedeQ40"));
+    execSql(arch, QStringLiteral("CREATE VIEW qrySchedeQ40 AS ") + sql);
+    scrivi(FileEsportazione, "earlier\r\n");
+
+    frmMain *m = frmMain::instance();
+    m->abilitaArchivio(true);
+    m->cbEsportaOmbur_Click();
+    frmOmburExp *f = frmOmburExp::loaded();
+    QVERIFY(f);
+    dlg.answer(ui::Answer::Ok);
+    QTest::mouseClick(f->cbGenera, Qt::RightButton);
+    QCOMPARE(dlg.shown.size(), 1);
+    const QString msg = dlg.last().text;
+    QVERIFY2(msg.contains(QStringLiteral("(qrySchedeQ40) non si può leggere entro limiti ragionevoli")) &&
+                 msg.contains(parola) && msg.contains(FileEsportazione + QStringLiteral(" non è stato toccato")),
+             qPrintable(msg));
+    QCOMPARE(leggi(FileEsportazione), QByteArray("earlier\r\n"));
+    QVERIFY(f->cbEsci->isEnabled());
+    QTest::mouseClick(f->cbEsci, Qt::LeftButton);
+    QVERIFY(!frmOmburExp::loaded());
+
+    // Once the program has written the selection again, the export runs.
+    execSql(arch, QStringLiteral("DROP VIEW qrySchedeQ40"));
+    execSql(arch, QStringLiteral("CREATE VIEW qrySchedeQ40 AS SELECT * FROM tabModQ40"));
+    ombur::EsportazioneFissa fx(arch, FileEsportazione, prog.file(QStringLiteral("CodOmbur.dat")));
+    QCOMPARE(fx.EsportaOmburFisso(), 3);
+    frmMain::unload();
     QVERIFY(!dlg.unexpected);
 }
 

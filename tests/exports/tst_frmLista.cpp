@@ -1,4 +1,5 @@
 #include "Database.h"
+#include "FailingDisk.h"
 #include "JOL2000_Main.h"
 #include "Lista.h"
 #include "ListaFixture.h"
@@ -14,6 +15,7 @@
 #include "frmQ40.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -88,6 +90,10 @@ void passo(frmLista *l, const QString &p)
     else if (p.startsWith(QLatin1String("typed-usl:"))) {
         l->dcUSL->setEditText(arg);
         emit l->dcUSL->activated(-1);
+    } else if (p.startsWith(QLatin1String("typed-ist:"))) {
+        // Typed and Enter: the line edit of the data combo.
+        l->dcIstituti->lineEdit()->setText(arg);
+        QTest::keyClick(l->dcIstituti->lineEdit(), Qt::Key_Return);
     } else if (p.startsWith(QLatin1String("x:")))
         l->cmdTuttiRec[arg.toInt()]->click();
     else
@@ -130,6 +136,23 @@ class tst_frmLista : public QObject
     {
         db::Connection c(path);
         return c.querySql(QStringLiteral("qrySchedeQ40"));
+    }
+
+    // The layout export of the list's selection through the export dialog: the
+    // file it is named after and the lines written, -1 when it went otherwise.
+    int esportaDallaLista(frmLista *l, const QString &file)
+    {
+        l->cbEsportaOmbur->click();
+        frmOmburExp *e = frmOmburExp::loaded();
+        if (!e || e->FileDestinazione != prog->file(file))
+            return -1;
+        auto &d = ui::ScriptedDialogs::install();
+        e->cbGenera_Click();
+        frmOmburExp::unload();
+        QFile f(prog->file(file));
+        if (d.unexpected || !f.open(QIODevice::ReadOnly))
+            return -1;
+        return int(f.readAll().count("\r\n"));
     }
 
     static void scarica()
@@ -228,7 +251,7 @@ private slots:
             << contatori(2, 0, 2) << "A.2 B.1" << QStringList{"", kUsl205, ""};
         QTest::newRow("complete, institute")
             << QStringList{"complete", QStringLiteral("ist:") + kIst}
-            << "Where (tabModQ40.DatiOK = True)  AND (tabModQ40.CodIstCura = '12002601') "
+            << "Where (tabModQ40.DatiOK = True)  AND (tabModQ40.CodIstCura = CAST('12002601' AS INTEGER)) "
             << contatori(1, 1, 0) << "A.4" << QStringList{"", "", kIst};
         QTest::newRow("unit replaces province")
             << QStringList{QStringLiteral("prov:") + kRM, QStringLiteral("usl:") + kUsl205}
@@ -236,7 +259,7 @@ private slots:
             << QStringList{"", kUsl205, ""};
         QTest::newRow("institute replaces unit")
             << QStringList{QStringLiteral("usl:") + kUsl205, QStringLiteral("ist:") + kIst}
-            << " Where (tabModQ40.CodIstCura = '12002601') " << contatori(3, 1, 2) << "A.4 A.5 A.6"
+            << " Where (tabModQ40.CodIstCura = CAST('12002601' AS INTEGER)) " << contatori(3, 1, 2) << "A.4 A.5 A.6"
             << QStringList{"", "", kIst};
         QTest::newRow("province replaces institute")
             << QStringList{QStringLiteral("ist:") + kIst, QStringLiteral("prov:") + kTO}
@@ -374,6 +397,15 @@ private slots:
             << "wek/A_Ist_12002601_-1.txt";
         QTest::newRow("complete, no place") << QStringList{"complete"} << "Ombur/A.txt"
                                             << "wek/A_A.txt";
+        // A text that names no entry leaves the filter, and so the names, as they were.
+        QTest::newRow("complete, institute, then a text of no entry")
+            << QStringList{"complete", QStringLiteral("ist:") + kIst, "typed-ist:nessuno"}
+            << "Ombur/A_Ist_12002601_-1.txt"
+            << "wek/A_Ist_12002601_-1.txt";
+        QTest::newRow("all, unit, then a text of no entry")
+            << QStringList{QStringLiteral("usl:") + kUsl205, "typed-usl:nessuna"}
+            << "Ombur/A_Asl_205_1.txt"
+            << "wek/A_Asl_205_1.txt";
         QTest::newRow("incomplete") << QStringList{"incomplete"} << ""
                                     << "wek/A_A.txt";
         QTest::newRow("incomplete, unit")
@@ -436,17 +468,60 @@ private slots:
         QVERIFY(l);
         passo(l, QStringLiteral("complete"));
         passo(l, QStringLiteral("prov:") + kRM);
-        l->cbEsportaOmbur->click();
-        frmOmburExp *e = frmOmburExp::loaded();
-        QVERIFY(e);
-        QCOMPARE(e->FileDestinazione, prog->file(QStringLiteral("Ombur/A_Prv_RM_-1.txt")));
+        QCOMPARE(esportaDallaLista(l, QStringLiteral("Ombur/A_Prv_RM_-1.txt")),
+                 1); // A.4, the one complete record of Roma
+    }
+
+    // A record whose institute code was stored without its leading zero belongs
+    // to that institute in the list and in the exports of its selection.
+    void instituteByValue()
+    {
+        inserisci(path, {{"C", "000001", "1000402", "205", "TO", 1}});
+        wireWindows();
+        frmLista *l = apri();
+        QVERIFY(l);
+        QStringList entries;
+        for (const QString &v : voci(l->dcIstituti))
+            if (v.startsWith(QLatin1String("01000402")))
+                entries << v;
+        QCOMPARE(entries.size(), 1);
+        passo(l, QStringLiteral("ist:") + entries[0]);
+        QCOMPARE(righe(l), QStringLiteral("A.3 B.1 C.1"));
+        QCOMPARE(contatori(l), contatori(3, 2, 1));
+        QCOMPARE(esportaDallaLista(l, QStringLiteral("Ombur/A_Ist_01000402_1.txt")), 3);
+    }
+
+    // The archive refuses to store the new selection: the list, its pickers, the
+    // stored query and the names of the exports stay with the one it holds.
+    void aRefusedSelectionChangesNothing()
+    {
+        frmLista *l = apri();
+        QVERIFY(l);
+        passo(l, QStringLiteral("prov:") + kRM);
+        const QString where = l->ListaWhere;
+        QCOMPARE(memorizzata(), lista::sqlSchede(where));
         auto &d = ui::ScriptedDialogs::install();
-        e->cbGenera_Click();
-        QVERIFY2(!d.unexpected, qPrintable(d.messages().join(QLatin1Char('/'))));
-        QFile f(e->FileDestinazione);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll().count("\r\n"), 1); // A.4, the one complete record of Roma
-        frmOmburExp::unload();
+        d.answer(ui::Answer::Ok).answer(ui::Answer::Ok);
+        {
+            FailingDisk disk(0);
+            passo(l, QStringLiteral("complete"));
+            passo(l, QStringLiteral("usl:") + kUsl205);
+        }
+        QCOMPARE(d.shown.size(), 2);
+        QCOMPARE(d.last().icon, ui::Icon::Critical);
+        QCOMPARE(l->ListaWhere, where);
+        QCOMPARE(TipoListaCorrente, 1);
+        QCOMPARE(memorizzata(), lista::sqlSchede(where));
+        QCOMPARE(l->ComboProvincia->currentText(), QString::fromUtf8(kRM));
+        QCOMPARE(l->dcUSL->currentText(), QString());
+        QCOMPARE(righe(l), QStringLiteral("A.4 A.5 A.6"));
+        hooks::showOmburExp = [] {};
+        hooks::showWekDaLista = [](QWidget *) {};
+        l->cbEsportaOmbur->click();
+        QCOMPARE(FileEsportazione, prog->file(QStringLiteral("Ombur/A_Prv_RM_1.txt")));
+        l->cbEsportaWek->click();
+        QCOMPARE(FileQuestionario, prog->file(QStringLiteral("wek/A_Prv_RM_1.txt")));
+        QVERIFY(!d.unexpected);
     }
 
     void leaving_data()
@@ -484,6 +559,25 @@ private slots:
         QCOMPARE(l->windowTitle(), QStringLiteral("LISTA SCHEDE Q40  -  ( A  -  2010 )"));
         QCOMPARE(l->ListaWhere, QString());
         QCOMPARE(contatori(l), contatori(7, 3, 4));
+    }
+
+    void aRecordTheFormCannotReadKeepsTheList()
+    {
+        // The record form refuses an archive whose records it cannot read: the list
+        // that opened it is given back at once, usable, with one message.
+        frmLista *l = apri();
+        QVERIFY(l);
+        execSql(path, QStringLiteral("ALTER TABLE tabModQ40 DROP COLUMN MalfFet"));
+        auto &d = ui::ScriptedDialogs::install();
+        d.answer(ui::Answer::Ok);
+        l->dgSchedeQ40_DblClick(l->adcSchedeQ40->index(2, 5));
+        QVERIFY(!frmQ40::loaded());
+        QCOMPARE(d.shown.size(), 1);
+        QVERIFY2(d.last().text.contains(QStringLiteral("MalfFet")), qPrintable(d.last().text));
+        QCOMPARE(frmLista::loaded(), l);
+        QVERIFY(l->isEnabled());
+        QVERIFY(l->isVisible());
+        QVERIFY(!QApplication::overrideCursor());
     }
 
     void aMissingArchiveIsReported()

@@ -6,6 +6,7 @@
 #include "Printer.h"
 #include "QuestionarioWEK.h"
 #include "ScriptedDialogs.h"
+#include "SmallDisk.h"
 #include "TestProgram.h"
 #include "Text.h"
 #include "WekFixture.h"
@@ -365,6 +366,85 @@ private slots:
         lista.setProperty("ListaWhere", QStringLiteral(" Where (tabModQ40.SiglaPrv = 'to')"));
         e->cbGenera->click();
         QCOMPARE(text::readLines(FileQuestionario)[11].left(21), QStringLiteral("N° Totale JOL:     4 "));
+    }
+
+    // The period dialog is modeless: the operator may open another archive while
+    // it is up. The file is named after the archive open when Ok is pressed, the
+    // one whose records it then holds; the first archive's file is left alone.
+    void altroArchivioApertoNelFrattempo()
+    {
+        TestProgram prog;
+        wireWindows();
+        wek::openArchive(prog, QStringLiteral("A"));
+        fourRecords();
+        const QString fileA = prog.file(QStringLiteral("wek/A_1.txt"));
+        {
+            QFile old(fileA);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("A, an earlier run\r\n");
+        }
+        const QString pathE = prog.dati() + QStringLiteral("/E.Q40");
+        makeArchive(pathE);
+        {
+            db::Connection c(pathE);
+            wek::insertAll(c, {{"MInt", {"2"}}, {"NomeFile", {"E"}}}, 1);
+        }
+        frmMain *m = frmMain::instance();
+        m->show();
+        m->abilitaArchivio(true);
+        m->cbEsportaWek->click();
+        FrmWekPar *p = FrmWekPar::Mostra();
+        p->OptPeriodo[2]->click(); // quarter I, named while A is open
+        auto &sd = ui::ScriptedDialogs::install();
+        sd.choose(pathE);
+        m->cbApri_Click();
+        QVERIFY2(sd.messages().isEmpty(), qPrintable(sd.messages().join(QLatin1Char('/'))));
+        QCOMPARE(NomeArchivio, QStringLiteral("E"));
+        p->CmdOk->click();
+        FrmWekExp *e = FrmWekExp::loaded();
+        QVERIFY(e);
+        QCOMPARE(FileQuestionario, prog.file(QStringLiteral("wek/E_1.txt")));
+        e->cbGenera->click();
+        QCOMPARE(text::readLines(FileQuestionario)[11].left(21), QStringLiteral("N° Totale JOL:     1 "));
+        QCOMPARE(text::readLines(fileA), QStringList{"A, an earlier run"});
+        e->cbEsci->click();
+        frmMain::unload();
+        QVERIFY(!sd.unexpected);
+    }
+
+    // A disk that fills while the questionnaire is written: a message naming the
+    // full disk and the file, the earlier file byte for byte, no end text.
+    void discoPieno()
+    {
+        TestProgram prog;
+        wek::openArchive(prog, QStringLiteral("Prova"));
+        fourRecords();
+        SmallDisk disk(prog.file(QStringLiteral("wek")), 1 << 20);
+        if (!disk.mounted())
+            QSKIP(qPrintable(disk.why()));
+        FileQuestionario = prog.file(QStringLiteral("wek/Prova_A.txt"));
+        const QByteArray prima("an earlier questionnaire\r\n");
+        {
+            QFile old(FileQuestionario);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write(prima);
+        }
+        disk.fill(4096);
+        auto &sd = ui::ScriptedDialogs::install();
+        sd.answer(ui::Answer::Ok);
+        FrmWekExp *e = FrmWekExp::Mostra();
+        e->cbGenera->click();
+        QCOMPARE(sd.shown.size(), 1);
+        QVERIFY2(sd.last().text.contains(QStringLiteral("Spazio esaurito sul disco")) &&
+                     sd.last().text.contains(FileQuestionario),
+                 qPrintable(sd.last().text));
+        QFile f(FileQuestionario);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), prima);
+        QVERIFY(!e->LblUnoDi->text().contains(QStringLiteral("Terminata")));
+        QCOMPARE(enabledButtons(e), (QStringList{"cbGenera", "cbEsci"}));
+        QVERIFY(!QFile::exists(text::Writer::workPath(FileQuestionario)));
+        e->cbEsci->click();
     }
 
     void fallimenti_data()

@@ -69,7 +69,7 @@ private slots:
         QTest::newRow("all, province") << 1 << rm << " Where (tabModQ40.[SiglaPrv]='RM') ";
         QTest::newRow("complete, institute")
             << -1 << ist
-            << "Where (tabModQ40.DatiOK = True)  AND (tabModQ40.CodIstCura = '12002601') ";
+            << "Where (tabModQ40.DatiOK = True)  AND (tabModQ40.CodIstCura = CAST('12002601' AS INTEGER)) ";
         QTest::newRow("incomplete, unit")
             << 0 << lista::clausolaUSL(QStringLiteral("205"))
             << "Where (tabModQ40.DatiOK = False)  AND (tabModQ40.CodUSL = '205') ";

@@ -224,6 +224,19 @@ private slots:
         QCOMPARE(f.progress[0], qMakePair(110, QStringLiteral("Elaborazione Tabella Urgenza")));
     }
 
+    // Two-digit urgency codes have no column: adults with codes 11 to 20 add to
+    // no cell, neither of the urgency table nor of the consent table beside it.
+    void urgenzaADueCifre()
+    {
+        wek::Columns c;
+        c["ANasc"] = QStringList{"1980", "1980", "1980", "1980", "1993"};
+        c["Assenso"] = QStringList{"0", "0", "0", "0", "1"};
+        c["Urgenza"] = QStringList{"11", "12", "14", "19", "1"};
+        Fixture f(c, 5);
+        const QStringList got = f.run(&QuestionarioWEK::TabellaUrgenzaAssenso);
+        QCOMPARE(got[7], QStringLiteral("|      1  |     0 |    0 |     1  | |     1  |     0  |       0   |     0  |    0 |      1 |"));
+    }
+
     void andamentoMensile()
     {
         wek::Columns c;

@@ -1,5 +1,8 @@
+#include "Crash.h"
 #include "Database.h"
 #include "Error.h"
+#include "FailingDisk.h"
+#include "Files.h"
 #include "TestProgram.h"
 
 #include <QFile>
@@ -9,6 +12,7 @@
 #include <QtTest/QTest>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +34,29 @@ void makeLayout(const QString &path, int cols, int infoCols, const QString &vers
         c.exec(QStringLiteral("CREATE TABLE tabInfo (AnnoRil TEXT, Operatore TEXT, DataCrea TEXT, Versione TEXT)"));
         c.exec(QStringLiteral("INSERT INTO tabInfo VALUES ('2007', 'x', 'y', ?)"), {versione});
     }
+}
+
+// A database of `n` rows "<word><i>" in one table.
+void makeRows(const QString &path, const QString &word, int n)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.close();
+    db::Connection c(path);
+    c.exec(QStringLiteral("CREATE TABLE t (x)"));
+    c.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                          "INSERT INTO t SELECT ? || i FROM n"),
+           {n, word});
+}
+
+// How many rows of t, and how many of them begin with `word`; the file checked whole.
+QPair<int, int> rowsOf(const QString &path, const QString &word)
+{
+    db::Connection c(path, db::Connection::Plain, db::Connection::ReadOnly);
+    if (c.scalar(QStringLiteral("PRAGMA integrity_check")).toString() != QLatin1String("ok"))
+        return {-1, -1};
+    return {c.scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(),
+            c.scalar(QStringLiteral("SELECT count(*) FROM t WHERE x LIKE ? || '%'"), {word}).toInt()};
 }
 
 QString errorOf(const std::function<void()> &f)
@@ -126,6 +153,9 @@ private slots:
         QTest::newRow("I/O, extended code") << SQLITE_IOERR_WRITE << "disk I/O error" << "Errore di lettura o scrittura";
         QTest::newRow("code lost, words kept") << 0 << "database or disk is full" << "Spazio esaurito sul disco";
         QTest::newRow("not a database") << SQLITE_NOTADB << "file is not a database" << "non è un archivio";
+        QTest::newRow("column gone") << SQLITE_ERROR << "no such column: tabModQ40.MalfFet"
+                                     << "Nel file manca la colonna tabModQ40.MalfFet";
+        QTest::newRow("table gone") << SQLITE_ERROR << "no such table: tabInfo" << "Nel file manca la tabella tabInfo";
     }
     void italianFailures()
     {
@@ -165,6 +195,105 @@ private slots:
             c.exec(QStringLiteral("SELECT count(*), sum(length(x)) FROM t"));
         });
         QVERIFY2(m.contains(QStringLiteral("danneggiato")), qPrintable(m));
+    }
+
+    // A crash in the middle of a write leaves the file half written and its journal
+    // beside it. Whoever reads it next finds it as it was before that write, a
+    // read-only reader too; and a file put in its place never gets that journal.
+    void crashJournal_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("read-only reading") << "read";
+        QTest::newRow("replaced") << "replace";
+        QTest::newRow("gone, a new file in its place") << "new";
+    }
+    void crashJournal()
+    {
+        QFETCH(QString, road);
+        QTemporaryDir dir;
+        const QString p = dir.filePath(QStringLiteral("Hot.Q40"));
+        makeRows(p, QStringLiteral("old"), 3000);
+        QVERIFY(crashMidWrite(p, QStringLiteral("UPDATE t SET x = randomblob(300)")));
+        const QString journal = p + QStringLiteral("-journal");
+        if (road == QLatin1String("read")) {
+            QCOMPARE(rowsOf(p, QStringLiteral("old")), qMakePair(3000, 3000));
+        } else {
+            const QString fresh = dir.filePath(QStringLiteral("nuovo.tmp"));
+            makeRows(fresh, QStringLiteral("new"), 20);
+            if (road == QLatin1String("new")) {
+                QFile::remove(p); // the operator threw the archive away, its journal stayed
+                db::install(fresh, p, db::Place::New);
+            } else {
+                db::install(fresh, p, db::Place::Replace);
+            }
+            QVERIFY(!QFile::exists(fresh));
+            QCOMPARE(rowsOf(p, QStringLiteral("new")), qMakePair(20, 20));
+        }
+        QVERIFY(!QFile::exists(journal));
+    }
+
+    // The file in place is never given up while another program is writing it, nor
+    // when it is read-only: the new file stays where it was.
+    void installRefused()
+    {
+        QTemporaryDir dir;
+        const QString p = dir.filePath(QStringLiteral("a.Q40")), fresh = dir.filePath(QStringLiteral("a.tmp"));
+        makeRows(p, QStringLiteral("old"), 100);
+        makeRows(fresh, QStringLiteral("new"), 5);
+        {
+            db::Connection other(p);
+            other.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+            other.exec(QStringLiteral("UPDATE t SET x = 'half'"));
+            const QString e = errorOf([&] { db::install(fresh, p, db::Place::Replace); });
+            QVERIFY2(e.contains(QStringLiteral("in uso da un altro programma")) && e.contains(p), qPrintable(e));
+            QVERIFY(QFile::exists(p + QStringLiteral("-journal")));
+            other.rollback();
+        }
+        QCOMPARE(rowsOf(p, QStringLiteral("old")), qMakePair(100, 100));
+        QVERIFY(!errorOf([&] { db::install(fresh, p, db::Place::New); }).isEmpty());
+
+        QVERIFY(QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        const QString e = errorOf([&] { db::install(fresh, p, db::Place::Replace); });
+        QVERIFY2(e.contains(QStringLiteral("sola lettura")), qPrintable(e));
+        QCOMPARE(rowsOf(p, QStringLiteral("old")), qMakePair(100, 100));
+        QVERIFY(QFile::exists(fresh));
+    }
+
+    // A read-only file with an interrupted write cannot be brought back: said in
+    // Italian with the file and what to do, and the file is left as it is.
+    void recoverReadOnly()
+    {
+        QTemporaryDir dir;
+        const QString p = dir.filePath(QStringLiteral("ro.Q40"));
+        makeRows(p, QStringLiteral("old"), 3000);
+        QVERIFY(crashMidWrite(p, QStringLiteral("UPDATE t SET x = randomblob(300)")));
+        QFile f(p);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        QVERIFY(QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        if (::geteuid() == 0)
+            QSKIP("the administrator writes a read-only file: the engine rolls it back");
+        const QString e = errorOf([&] { db::Connection c(p, db::Connection::Plain, db::Connection::ReadOnly); });
+        QVERIFY2(e.contains(p) && e.contains(QStringLiteral("Consentirne la scrittura")), qPrintable(e));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        QVERIFY(QFile::exists(p + QStringLiteral("-journal")));
+    }
+
+    // A failure names the file it met, whichever it is: the reference database is
+    // no archive.
+    void failureNamesTheFile()
+    {
+        TestProgram prog;
+        const QString ref = db::referencePath();
+        FailingDisk disk(0);
+        const QString e = errorOf([&] {
+            db::Connection c(ref);
+            c.exec(QStringLiteral("UPDATE Istituti SET Denominazione = Denominazione || 'x'"));
+        });
+        QVERIFY2(e.startsWith(QStringLiteral("Spazio esaurito sul disco: il file ") + ref), qPrintable(e));
+        QVERIFY2(!e.contains(QStringLiteral("archivio")), qPrintable(e));
     }
 
     void computedColumns()

@@ -1,4 +1,5 @@
 // Files and folders, the claims on them, and the Italian words for their failures.
+#include "Crash.h"
 #include "Error.h"
 #include "Files.h"
 #include "Lock.h"
@@ -7,7 +8,11 @@
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
+#include <QDir>
+
 #include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
 #include <cstring>
 
 namespace {
@@ -70,6 +75,50 @@ private slots:
         QCOMPARE(read(b), QByteArray("nuovo"));
     }
 
+    // A copy that cannot be written whole says why in the system's own terms
+    // (never Qt's "Unknown error"), names both files and leaves no half copy; a
+    // whole copy keeps the permissions.
+    void copyFails()
+    {
+        QTemporaryDir dir;
+        const QString a = dir.filePath(QStringLiteral("vuoto.dat")), b = dir.filePath(QStringLiteral("X.Q40"));
+        write(a, QByteArray(200000, 'x'));
+        QVERIFY(QFile::setPermissions(a, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+        QString e;
+        {
+            // The disk fills after 64 KB, as far as this program can tell.
+            struct rlimit old;
+            ::getrlimit(RLIMIT_FSIZE, &old);
+            struct rlimit small = old;
+            small.rlim_cur = 65536;
+            const auto prev = std::signal(SIGXFSZ, SIG_IGN);
+            ::setrlimit(RLIMIT_FSIZE, &small);
+            e = errorOf([&] { files::CopyFile(a, b); });
+            ::setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, prev);
+        }
+        QVERIFY2(e.startsWith(QStringLiteral("Impossibile copiare ") + a + QStringLiteral(" in ") + b), qPrintable(e));
+        QVERIFY2(e.contains(files::describeErrno(EFBIG)), qPrintable(e));
+        QVERIFY(!QFile::exists(b));
+        files::CopyFile(a, b);
+        QCOMPARE(read(b), read(a));
+        QCOMPARE(QFile::permissions(b), QFile::permissions(a));
+        QVERIFY(errorOf([&] { files::CopyFile(a, b); }).contains(QStringLiteral("esiste già")));
+    }
+
+    // Read-only by the system's refusal or by permissions that give writing to no
+    // one, which the administrator's programs would pass over.
+    void readOnly()
+    {
+        QTemporaryDir dir;
+        const QString p = dir.filePath(QStringLiteral("a.Q40"));
+        write(p, "x");
+        QVERIFY(!files::isReadOnly(p));
+        QVERIFY(QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        QVERIFY(files::isReadOnly(p));
+        QVERIFY(!files::isReadOnly(dir.filePath(QStringLiteral("none"))));
+    }
+
     void italianWords_data()
     {
         QTest::addColumn<int>("err");
@@ -112,6 +161,25 @@ private slots:
         write(p, "12345\n");
         files::Lock again(p, QStringLiteral("occupato"));
         QVERIFY(QFile::exists(p));
+    }
+
+    // Claims of programs that died go; claims held, here or by another program, stay.
+    void staleClaims()
+    {
+        QTemporaryDir dir;
+        const QString dead = dir.filePath(QStringLiteral("morto.lck"));
+        const QString mine = dir.filePath(QStringLiteral("mio.lck")), other = dir.filePath(QStringLiteral("altro.lck"));
+        QVERIFY(crashDuring([&] {
+            files::Lock l(dead, QStringLiteral("occupato"));
+            crashNow();
+        }));
+        QVERIFY(QFile::exists(dead));
+        auto held = files::Lock::acquire(mine, QStringLiteral("occupato"));
+        files::Lock another(other, QStringLiteral("occupato")); // as another program holds it
+        write(dir.filePath(QStringLiteral("note.txt")), "x");
+        files::Lock::removeStale(dir.path());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"altro.lck", "mio.lck", "note.txt"}));
     }
 };
 

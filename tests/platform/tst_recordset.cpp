@@ -1,3 +1,4 @@
+#include "Danni.h"
 #include "Database.h"
 #include "Error.h"
 #include "Recordset.h"
@@ -23,6 +24,28 @@ std::shared_ptr<db::Connection> fixture(const TestProgram &prog)
     return c;
 }
 
+// An archive of `n` records "000001" upward, every third one incomplete, each with
+// a long free text so that the rows fill many pages.
+QString bigArchive(const TestProgram &prog, int n)
+{
+    const QString path = prog.file(QStringLiteral("big.Q40"));
+    makeArchive(path);
+    db::Connection c(path);
+    c.begin();
+    QSqlQuery q = c.prepare(QStringLiteral("INSERT INTO tabModQ40 (NomeFile, NumScheda, TipoIntAltro, DatiOK) "
+                                           "VALUES ('big', ?, ?, ?)"));
+    for (int i = 1; i <= n; ++i) {
+        q.bindValue(0, QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')));
+        q.bindValue(1, (i == 7 ? QStringLiteral("Àncora ") : QStringLiteral("testo ")) + QString(80, QLatin1Char('x')));
+        q.bindValue(2, i % 3 == 0 ? 0 : 1);
+        db::Connection::run(q);
+    }
+    c.commit();
+    return path;
+}
+
+QString num(int i) { return QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')); }
+
 const QString kAll = QStringLiteral("SELECT tabModQ40.NumScheda, tabModQ40.CodIstCura, tabModQ40.TipoIntAltro, "
                                     "tabModQ40.DatiOK FROM tabModQ40 ORDER BY tabModQ40.NomeFile, tabModQ40.NumScheda");
 
@@ -31,6 +54,35 @@ const QString kAll = QStringLiteral("SELECT tabModQ40.NumScheda, tabModQ40.CodIs
 class tst_recordset : public QObject
 {
     Q_OBJECT
+
+    void filtraECerca(bool editable)
+    {
+        QFETCH(QString, criteria);
+        QFETCH(QStringList, rows);
+        TestProgram prog;
+        Recordset rs;
+        if (editable)
+            rs.Open(fixture(prog), kAll, {}, Recordset::Optimistic, QStringLiteral("tabModQ40"));
+        else
+            rs.Open(fixture(prog), kAll);
+        rs.setFilter(criteria);
+        QStringList seen;
+        for (; !rs.IsEOF(); rs.MoveNext())
+            seen << rs.Fields(QStringLiteral("NumScheda")).toString();
+        QCOMPARE(seen, rows);
+        QCOMPARE(rs.RecordCount(), int(rows.size()));
+        if (criteria.isEmpty())
+            return;
+        // Find gives the same rows, one after the other, from the first.
+        rs.setFilter(QString());
+        rs.MoveFirst();
+        QStringList found;
+        while (rs.Find(criteria, found.isEmpty() ? 0 : 1))
+            found << rs.Fields(QStringLiteral("NumScheda")).toString();
+        QCOMPARE(found, rows);
+        QVERIFY(rs.IsEOF());
+    }
+
 private slots:
     void navigation()
     {
@@ -72,31 +124,10 @@ private slots:
         QTest::newRow("qualified name") << "tabModQ40.NumScheda = '000005'" << QStringList{"000005"};
         QTest::newRow("cleared") << "" << QStringList{"000001", "000002", "000003", "000004", "000005"};
     }
-    void findAndFilter()
-    {
-        QFETCH(QString, criteria);
-        QFETCH(QStringList, rows);
-        TestProgram prog;
-        Recordset rs;
-        rs.Open(fixture(prog), kAll, {}, Recordset::Optimistic, QStringLiteral("tabModQ40"));
-        rs.setFilter(criteria);
-        QStringList seen;
-        for (; !rs.IsEOF(); rs.MoveNext())
-            seen << rs.Fields(QStringLiteral("NumScheda")).toString();
-        QCOMPARE(seen, rows);
-        QCOMPARE(rs.RecordCount(), int(rows.size()));
-        if (criteria.isEmpty())
-            return;
-        // Find gives the same rows, one after the other, from the first.
-        rs.setFilter(QString());
-        rs.MoveFirst();
-        QStringList found;
-        while (rs.Find(criteria, found.isEmpty() ? 0 : 1))
-            found << rs.Fields(QStringLiteral("NumScheda")).toString();
-        QCOMPARE(found, rows);
-        QVERIFY(rs.IsEOF());
-    }
-
+    // The same criteria on a set that keeps its rows and on one that reads them when asked.
+    void findAndFilter() { filtraECerca(true); }
+    void findAndFilterReadOnly_data() { findAndFilter_data(); }
+    void findAndFilterReadOnly() { filtraECerca(false); }
     void structuredFindKeepsValuesAsData()
     {
         TestProgram prog;
@@ -237,6 +268,157 @@ private slots:
                                       Recordset::adRsnMovePrevious, Recordset::adRsnMoveLast, Recordset::adRsnMove,
                                       Recordset::adRsnMove, Recordset::adRsnMove, Recordset::adRsnRequery,
                                       Recordset::adRsnAddNew, Recordset::adRsnUndoAddNew}));
+    }
+
+    void manyRowsReadWhenAsked()
+    {
+        // More rows than the set keeps at once: each position shows its own row,
+        // forward, backward and by jumps, also after rows were deleted and added.
+        TestProgram prog;
+        auto conn = std::make_shared<db::Connection>(bigArchive(prog, 300), db::Connection::Archive);
+        Recordset rs;
+        rs.OpenTable(conn, QStringLiteral("tabModQ40"), QStringLiteral("ORDER BY NomeFile, NumScheda"));
+        QCOMPARE(rs.RecordCount(), 300);
+        for (int i = 1; !rs.IsEOF(); rs.MoveNext(), ++i)
+            QCOMPARE(rs.Fields(QStringLiteral("NumScheda")).toString(), num(i));
+        rs.MoveLast();
+        for (int i = 300; !rs.IsBOF(); rs.MovePrevious(), --i)
+            QCOMPARE(rs.Fields(QStringLiteral("NumScheda")).toString(), num(i));
+        for (int p : {250, 3, 140, 299, 1, 77}) {
+            rs.setAbsolutePosition(p);
+            QCOMPARE(rs.Fields(1).toString(), num(p));
+        }
+
+        rs.setAbsolutePosition(10);
+        rs.Delete();
+        rs.setAbsolutePosition(19); // row 20 now
+        rs.Delete();
+        rs.AddNew();
+        rs.setField(QStringLiteral("NomeFile"), QStringLiteral("big"));
+        rs.setField(QStringLiteral("NumScheda"), num(301));
+        rs.Update();
+        QStringList attese;
+        for (int i = 1; i <= 301; ++i)
+            if (i != 10 && i != 20)
+                attese << num(i);
+        QStringList viste;
+        for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
+            viste << rs.Fields(QStringLiteral("NumScheda")).toString();
+        QCOMPARE(viste, attese);
+
+        // Criteria over all rows: text beyond ASCII ignores case, a yes flag, and the
+        // row added meanwhile, which the table's order no longer reaches first.
+        rs.setFilter(QStringLiteral("[TipoIntAltro] >= 'àNCORA' and [TipoIntAltro] < 'ÀNCORB'"));
+        QCOMPARE(rs.RecordCount(), 1);
+        QCOMPARE(rs.Fields(QStringLiteral("NumScheda")).toString(), num(7));
+        rs.setFilter(QStringLiteral("DatiOK=-1"));
+        QCOMPARE(rs.RecordCount(), 200 - 2);
+        rs.setFilter(Recordset::Criteria{{QStringLiteral("NumScheda"), num(301)}});
+        QCOMPARE(rs.RecordCount(), 1);
+        rs.setFilter(QString());
+        rs.MoveFirst();
+        QVERIFY(rs.FindEq(QStringLiteral("NumScheda"), num(301)));
+        QCOMPARE(rs.AbsolutePosition(), 299);
+        rs.MoveFirst();
+        QVERIFY(rs.Find(QStringLiteral("[NumScheda] = 250")));
+        QCOMPARE(rs.AbsolutePosition(), 248);
+        QCOMPARE(conn->scalar(QStringLiteral("SELECT count(*) FROM tabModQ40")).toInt(), 299);
+    }
+
+    void changedRowKeepsItsValues()
+    {
+        // A row changed so that the set's SELECT no longer gives it stays in the set
+        // with the values written, and the criteria judge it by them.
+        TestProgram prog;
+        auto conn = fixture(prog);
+        Recordset rs;
+        rs.Open(conn, kAll, {}, Recordset::Optimistic, QStringLiteral("tabModQ40"));
+        Recordset complete;
+        complete.Open(conn,
+                      QStringLiteral("SELECT tabModQ40.NumScheda, tabModQ40.TipoIntAltro, tabModQ40.DatiOK "
+                                     "FROM tabModQ40 WHERE (tabModQ40.DatiOK <> 0) ORDER BY tabModQ40.NumScheda;"),
+                      {}, Recordset::Optimistic, QStringLiteral("tabModQ40"));
+        QCOMPARE(complete.RecordCount(), 3);
+        complete.setField(QStringLiteral("DatiOK"), 0);
+        complete.setField(QStringLiteral("TipoIntAltro"), QStringLiteral("rivisto"));
+        complete.Update();
+        complete.MoveLast();
+        complete.MoveFirst();
+        QCOMPARE(complete.RecordCount(), 3);
+        QCOMPARE(complete.Fields(QStringLiteral("NumScheda")).toString(), QStringLiteral("000001"));
+        QCOMPARE(complete.Fields(QStringLiteral("TipoIntAltro")).toString(), QStringLiteral("rivisto"));
+        QCOMPARE(complete.Fields(QStringLiteral("DatiOK")).toInt(), 0);
+        complete.setFilter(QStringLiteral("DatiOK = False"));
+        QCOMPARE(complete.RecordCount(), 1);
+        QCOMPARE(complete.Fields(QStringLiteral("NumScheda")).toString(), QStringLiteral("000001"));
+        // A row still given by the SELECT is read as the table now holds it.
+        complete.setFilter(QString());
+        complete.setAbsolutePosition(2);
+        complete.setField(QStringLiteral("TipoIntAltro"), QStringLiteral("tre"));
+        complete.Update();
+        complete.MoveFirst();
+        complete.setAbsolutePosition(2);
+        QCOMPARE(complete.Fields(QStringLiteral("TipoIntAltro")).toString(), QStringLiteral("tre"));
+        QCOMPARE(conn->scalar(QStringLiteral("SELECT TipoIntAltro FROM tabModQ40 WHERE NumScheda = '000003'")).toString(),
+                 QStringLiteral("tre"));
+    }
+
+    void damagedFile_data()
+    {
+        QTest::addColumn<bool>("editable");
+        QTest::addColumn<bool>("afterOpen");
+        QTest::newRow("kept, damaged before") << false << false;
+        QTest::newRow("read when asked, damaged before") << true << false;
+        QTest::newRow("read when asked, damaged while open") << true << true;
+    }
+    void damagedFile()
+    {
+        // Rows the file cannot give are never taken for all the rows: the failure
+        // is told, in Italian, with the file's name.
+        QFETCH(bool, editable);
+        QFETCH(bool, afterOpen);
+        TestProgram prog;
+        const QString path = bigArchive(prog, 3000);
+        // The description of the failure of `f`, "" when it does not fail.
+        const auto errore = [](const std::function<void()> &f) {
+            try {
+                f();
+            } catch (const RuntimeError &e) {
+                return e.description();
+            }
+            return QString();
+        };
+        const auto danneggiato = [&path](const QString &d) {
+            return d.contains(QStringLiteral("Il file dell'archivio è danneggiato")) && d.contains(path);
+        };
+        if (!afterOpen)
+            danneggia(path, QStringLiteral("tabModQ40"), 0.5, 0.6);
+        auto conn = std::make_shared<db::Connection>(path);
+        Recordset rs;
+        const auto apri = [&] {
+            if (editable)
+                rs.Open(conn, kAll, {}, Recordset::Optimistic, QStringLiteral("tabModQ40"));
+            else
+                rs.Open(conn, kAll);
+        };
+        if (!afterOpen) {
+            const QString d = errore(apri);
+            QVERIFY2(danneggiato(d), qPrintable(d));
+            QVERIFY(!rs.State());
+            QCOMPARE(rs.RecordCount(), -1);
+            return;
+        }
+        apri();
+        QCOMPARE(rs.RecordCount(), 3000);
+        QCOMPARE(rs.Fields(QStringLiteral("NumScheda")).toString(), num(1));
+        danneggia(path, QStringLiteral("tabModQ40"), 0.5, 0.6);
+        rs.setAbsolutePosition(1650);
+        QString d = errore([&] { rs.Fields(QStringLiteral("NumScheda")); });
+        QVERIFY2(danneggiato(d), qPrintable(d));
+        d = errore([&] { rs.setFilter(QStringLiteral("[TipoIntAltro] = 'x'")); });
+        QVERIFY2(danneggiato(d), qPrintable(d));
+        rs.setAbsolutePosition(2999);
+        QCOMPARE(rs.Fields(QStringLiteral("NumScheda")).toString(), num(2999));
     }
 
     void emptySet()

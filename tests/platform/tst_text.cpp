@@ -1,11 +1,15 @@
 #include "Error.h"
 #include "Files.h"
+#include "SmallDisk.h"
 #include "Text.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest/QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -31,6 +35,30 @@ protected:
 private:
     qint64 m_room;
 };
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+}
+
+void put(const QString &path, const QByteArray &b)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(b), b.size());
+}
+
+// The description of the failure of `fn`, "" when it does not fail.
+template <typename F> QString failure(F &&fn)
+{
+    try {
+        fn();
+    } catch (const RuntimeError &e) {
+        return e.description();
+    }
+    return QString();
+}
 
 } // namespace
 
@@ -114,6 +142,128 @@ private slots:
         }
         QVERIFY(threw);
         QCOMPARE(dev.written, QByteArray("abc\r\n"));
+    }
+
+    // A disk that fills while the lines go out, wherever the last byte falls:
+    // in a chunk written on the way, or in the last one, written only by commit().
+    // Replacing, the old file stays byte for byte and no working file is left;
+    // appending, the file keeps whole lines only. Below, the room fits the old
+    // file's content but not the new.
+    void writerOnAFullDisk_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("lines"); // of 12 bytes with CR LF
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("replace, fails on the way") << int(text::Writer::Replace) << 20000 << false;
+        QTest::newRow("replace, fails in commit") << int(text::Writer::Replace) << 4000 << false;
+        QTest::newRow("replace, fits") << int(text::Writer::Replace) << 600 << true;
+        QTest::newRow("append, fails on the way") << int(text::Writer::Append) << 20000 << false;
+        QTest::newRow("append, fails in commit") << int(text::Writer::Append) << 4000 << false;
+    }
+    void writerOnAFullDisk()
+    {
+        QFETCH(int, mode);
+        QFETCH(int, lines);
+        QFETCH(bool, fits);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("disco"));
+        QVERIFY(QDir().mkpath(folder));
+        SmallDisk disk(folder, 1 << 20);
+        if (!disk.mounted())
+            QSKIP(qPrintable(disk.why()));
+        const QString path = folder + QStringLiteral("/A.txt");
+        const QByteArray old("earlier export\r\n");
+        put(path, old);
+        disk.fill(3 * 4096);
+        QVERIFY(disk.free() < 4000 * 12);
+
+        const QString why = failure([&] {
+            text::Writer w(path, text::Writer::Mode(mode));
+            for (int i = 0; i < lines; ++i)
+                w.writeLine(QStringLiteral("riga %1").arg(i % 10000, 5, 10, QLatin1Char('0')));
+            w.commit();
+        });
+        QVERIFY(!QFile::exists(text::Writer::workPath(path)));
+        if (fits) {
+            QVERIFY2(why.isEmpty(), qPrintable(why));
+            QCOMPARE(bytesOf(path).size(), qsizetype(lines) * 12);
+            return;
+        }
+        QVERIFY2(why.contains(QStringLiteral("Spazio esaurito sul disco")), qPrintable(why));
+        QVERIFY2(why.contains(path), qPrintable(why));
+        const QByteArray now = bytesOf(path);
+        if (mode == text::Writer::Replace) {
+            QVERIFY(why.contains(QStringLiteral("Il file di prima resta com'era")));
+            QCOMPARE(now, old);
+        } else {
+            QVERIFY(now.startsWith(old));
+            QCOMPARE((now.size() - old.size()) % 12, 0);
+            QVERIFY(now.size() > old.size());
+            QVERIFY(now.endsWith("\r\n"));
+        }
+    }
+
+    // With no right to mount, a device that is always full still shows the
+    // append road: the failure is told, in Italian, naming the cause.
+    void appendToAFullDevice()
+    {
+        const QString why = failure([] {
+            text::Writer w(QStringLiteral("/dev/full"), text::Writer::Append);
+            w.writeLine(QStringLiteral("x"));
+            w.commit();
+        });
+        QVERIFY2(why.startsWith(QStringLiteral("Errore di scrittura del file /dev/full: Spazio esaurito")),
+                 qPrintable(why));
+    }
+
+    // What the operator protected is neither replaced nor appended to, also for
+    // the administrator; a folder is named as such. The new file keeps the
+    // permissions of the one it replaces.
+    void writerRefuses()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("A.txt"));
+        put(path, "kept\r\n");
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
+        for (auto mode : {text::Writer::Replace, text::Writer::Append}) {
+            const QString why = failure([&] { text::Writer w(path, mode); });
+            QVERIFY2(why.contains(QStringLiteral("sola lettura")) && why.contains(path), qPrintable(why));
+        }
+        QCOMPARE(bytesOf(path), QByteArray("kept\r\n"));
+        QVERIFY(!failure([&] { text::checkWritable(path); }).isEmpty());
+
+        const QString why = failure([&] { text::Writer w(dir.path(), text::Writer::Replace); });
+        QVERIFY2(why.contains(QStringLiteral("cartella")) && why.contains(dir.path()), qPrintable(why));
+
+        const QString other = dir.filePath(QStringLiteral("B.txt"));
+        put(other, "x");
+        QVERIFY(::chmod(QFile::encodeName(other).constData(), 0640) == 0);
+        {
+            text::Writer w(other, text::Writer::Replace);
+            w.writeLine(QStringLiteral("y"));
+            w.commit();
+        }
+        struct stat st;
+        QVERIFY(::stat(QFile::encodeName(other).constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 0777), 0640);
+        QCOMPARE(bytesOf(other), QByteArray("y\r\n"));
+    }
+
+    // A working file that a stopped run left goes; one that a writer holds stays.
+    void leftovers()
+    {
+        QTemporaryDir dir;
+        const QString stopped = text::Writer::workPath(dir.filePath(QStringLiteral("A.txt")));
+        put(stopped, "half");
+        const QString target = dir.filePath(QStringLiteral("B.txt"));
+        text::Writer running(target, text::Writer::Replace);
+        running.writeLine(QStringLiteral("x"));
+        text::Writer::removeLeftovers(dir.path());
+        QVERIFY(!QFile::exists(stopped));
+        QVERIFY(QFile::exists(text::Writer::workPath(target)));
+        running.commit();
+        QCOMPARE(bytesOf(target), QByteArray("x\r\n"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("B.txt")});
     }
 
     void files()
