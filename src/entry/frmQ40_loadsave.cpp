@@ -71,14 +71,6 @@ QString codiceLuogo(QLineEdit *prv, QLineEdit *com, bool perSalvare = false)
     return p + c;
 }
 
-} // namespace
-
-int frmQ40::lunghezzaPropria(const QLineEdit *box)
-{
-    const QVariant v = box->property("lunghezza");
-    return v.isValid() ? v.toInt() : box->maxLength();
-}
-
 // A box that holds more than its own length is drawn as wide as its text, with the
 // margins of its own width; then its own width again.
 void adattaLarghezza(QLineEdit *t, int lunghezza)
@@ -94,6 +86,14 @@ void adattaLarghezza(QLineEdit *t, int lunghezza)
     }
     if (t->maximumWidth() != w)
         t->setFixedWidth(w);
+}
+
+} // namespace
+
+int frmQ40::lunghezzaPropria(const QLineEdit *box)
+{
+    const QVariant v = box->property("lunghezza");
+    return v.isValid() ? v.toInt() : box->maxLength();
 }
 
 void frmQ40::collegaLunghezze()
