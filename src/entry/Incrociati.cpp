@@ -126,12 +126,11 @@ private:
             const char *nome;
             const char *casella;
             int scheda;
-        } date[] = {{dataNota(d.GNasc, d.MNasc, d.ANasc), nascita(), "Data di Nascita",
-                     "txtGNasc", 0},
-                    {dataNota(d.GInt, d.MInt, d.AInt), intervento(), "Data di Intervento",
-                     "txtGInt", 1},
-                    {dataNota(d.GCer, d.MCer, d.ACer), certificazione(),
-                     "Data di Certificazione", "txtGCert", 1}};
+        } date[] = {
+            {dataNota(d.GNasc, d.MNasc, d.ANasc), nascita(), "Data di Nascita", "txtGNasc", 0},
+            {dataNota(d.GInt, d.MInt, d.AInt), intervento(), "Data di Intervento", "txtGInt", 1},
+            {dataNota(d.GCer, d.MCer, d.ACer), certificazione(), "Data di Certificazione",
+             "txtGCert", 1}};
         for (const auto &x : date) {
             if (!x.inUso)
                 continue;

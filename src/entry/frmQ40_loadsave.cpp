@@ -131,8 +131,7 @@ QVariant frmQ40::valoreDaSalvare(const Campo &c, const QLineEdit *box) const
     // A box as the record showed it stores the archive's own value, a missing one too.
     const auto mostrato = m_mostrati.constFind(c.Controllo);
     const auto archivio = m_archivio.constFind(c.Nome);
-    if (mostrato != m_mostrati.cend() && archivio != m_archivio.cend() &&
-        *mostrato == box->text())
+    if (mostrato != m_mostrati.cend() && archivio != m_archivio.cend() && *mostrato == box->text())
         return *archivio;
     return box->text();
 }
