@@ -23,10 +23,15 @@ int numero(const QString &s)
     return int(vb::Val(s));
 }
 
+bool ignoto(const QString &s, const char *codice)
+{
+    return s.trimmed() == QLatin1String(codice);
+}
+
 // A missing day or month of birth or certification stands for the middle of its range.
 int oppure(const QString &s, int mancante)
 {
-    return s.trimmed() == QLatin1String("99") ? mancante : numero(s);
+    return ignoto(s, "99") ? mancante : numero(s);
 }
 
 struct Data
@@ -95,6 +100,12 @@ private:
 
     bool nascitaNota() const { return d.ANasc != QLatin1String("9999"); }
     bool certificazioneNota() const { return d.ACer != QLatin1String("9999"); }
+    // Only a date whose day, month and year are all given can lack its day: the
+    // middle values that stand for an unknown part are no date of the calendar.
+    static bool dataNota(const QString &g, const QString &m, const QString &a)
+    {
+        return !ignoto(g, "99") && !ignoto(m, "99") && !ignoto(a, "9999");
+    }
     Data nascita() const { return {oppure(d.GNasc, 15), oppure(d.MNasc, 6), numero(d.ANasc)}; }
     Data intervento() const { return {numero(d.GInt), numero(d.MInt), numero(d.AInt)}; }
     Data certificazione() const
@@ -115,10 +126,11 @@ private:
             const char *nome;
             const char *casella;
             int scheda;
-        } date[] = {{nascitaNota(), nascita(), "Data di Nascita", "txtGNasc", 0},
-                    {true, intervento(), "Data di Intervento", "txtGInt", 1},
-                    {certificazioneNota(), certificazione(), "Data di Certificazione", "txtGCert",
-                     1}};
+        } date[] = {
+            {dataNota(d.GNasc, d.MNasc, d.ANasc), nascita(), "Data di Nascita", "txtGNasc", 0},
+            {dataNota(d.GInt, d.MInt, d.AInt), intervento(), "Data di Intervento", "txtGInt", 1},
+            {dataNota(d.GCer, d.MCer, d.ACer), certificazione(), "Data di Certificazione",
+             "txtGCert", 1}};
         for (const auto &x : date) {
             if (!x.inUso)
                 continue;

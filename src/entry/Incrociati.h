@@ -41,8 +41,9 @@ struct Esito
 // in single precision, as every comparison with a bound is made.
 float Eta(int Di, int Mi, int Yi, int Db, int Mb, int Yb);
 
-// The six blocks in order, preceded by the test that each date in use is a day
-// of the calendar (no 31 April, no 29 February of a common year).
+// The six blocks in order, preceded by the test that each date whose day, month
+// and year are all given is a day of the calendar (no 31 April, no 29 February
+// of a common year).
 Esito controlla(const Dati &d);
 
 } // namespace incrociati

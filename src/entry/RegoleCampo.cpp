@@ -28,6 +28,14 @@ bool durata(const Campo &c)
 
 } // namespace
 
+bool numero(const QString &valore)
+{
+    for (QChar ch : valore)
+        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
+            return false;
+    return !valore.isEmpty();
+}
+
 bool obbligatorio(const Campo &c)
 {
     return c.DatoMancante == QLatin1String("-1");
@@ -35,6 +43,9 @@ bool obbligatorio(const Campo &c)
 
 Esito giudica(const Campo &c, const QString &valore)
 {
+    // The leading-number rule would read "1a" as 1: such a text is judged as wrong.
+    if (!numero(valore))
+        return obbligatorio(c) ? Esito::Obbligatorio : Esito::FuoriIntervallo;
     const double v = vb::Val(valore);
     if (nellIntervallo(c, v)) {
         if (!c.RangeWarning.isEmpty() && v >= vb::Val(c.RangeWarning))

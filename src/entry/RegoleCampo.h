@@ -20,16 +20,20 @@ enum class Esito {
     FuoriIntervallo, // outside the range: the missing-data code is offered
 };
 
+// True when `valore` is a number as the boxes take it: one or more digits, nothing else.
+bool numero(const QString &valore);
+
 // Judges the (non-empty) text `valore` by its numeric value. The first rule that
 // applies decides: range, missing-data code, the 90-day cap (length of stay
-// only), then mandatory refusal or the offer of the missing code.
+// only), then mandatory refusal or the offer of the missing code. A text that is
+// no number (pasted, or stored by an import) lies in no range and is no code.
 Esito giudica(const Campo &c, const QString &valore);
 
 // True when the field must hold a valid value ("-1": it has no missing-data code).
 bool obbligatorio(const Campo &c);
 
 // The silent test of a one-digit code, a number or a year: empty is not valid;
-// otherwise inside the range or the missing-data code. One-digit codes also take
+// otherwise a number inside the range or the missing-data code. One-digit codes also take
 // "0" in the job boxes when the professional condition `condProf` is 2 to 6, and
 // "0" consent (an adult). The length of stay is not capped here: above 90 is not valid.
 bool valido(const Campo &c, const QString &valore, const QString &condProf = QString());

@@ -16,6 +16,7 @@
 #include "Recordset.h"
 
 #include <QColor>
+#include <QHash>
 #include <QMap>
 #include <QVariant>
 #include <QWidget>
@@ -200,6 +201,7 @@ private:
     // checks (frmQ40_checks.cpp)
     void CheckCampoInvio(const QString &Nome);
     bool CampoValido(const QString &Nome);
+    bool luogoValido(bool nascita); // the place code of a side's two boxes is in the table
 
     // their helpers and state
     friend class tst_checks;
@@ -209,6 +211,8 @@ private:
     QString cittadinanzaScelta() const;              // the combo's bound code, "" when none
     void mostraIstituto(bool siglaProvincia);        // the four header labels from recIstituti
     void svuotaIstituto();                           // the institute box and its four labels
+    // Soft-limit warnings given, by box: the value warned about is not warned about again.
+    QHash<QString, QString> m_avvisati;
     bool m_inVerifica = false; // no leave check now: one is talking to the operator, or a record is shown
     int m_invioInCorso = 0;    // CheckCampoInvio at work: activation leaves FormPronto False
     // Holds the leave checks off for its scope: the focus moves the form makes
@@ -242,7 +246,18 @@ public:
     // is no plain number or no institute has it.
     bool trovaIstituto(const QString &codice);
 private:
-    void cercaLuogo(bool nascita);
+    void mostraLuogo(bool nascita, const QString &codice); // the place button's caption
+    // A box's own length, which a stored value longer than it widens for its record.
+    static int lunghezzaPropria(const QLineEdit *box);
+    void collegaLunghezze();
+    void mostraIntero(QLineEdit *box, const QString &testo);
+    // What a store writes: the archive's own value for a box left as the record
+    // showed it, else the box's text; for a place, the code of its two boxes.
+    QVariant valoreDaSalvare(const Campo &c, const QLineEdit *box) const;
+    QVariant luogoDaSalvare(bool nascita) const;
+    void ricordaMostrati();
+    QHash<QString, QString> m_mostrati;  // control name -> the text the record showed
+    QHash<QString, QVariant> m_archivio; // column -> the value the archive holds
 
     DatiQ40 CampiScheda;
     std::unique_ptr<Recordset> recIstituti;
@@ -298,6 +313,12 @@ private:
     QWidget *controlloDi(QObject *o) const;
     bool Form_KeyPress(QWidget *ctl, int &KeyAscii);
     bool tastoControllo(QWidget *ctl, int KeyAscii);
+    // A data box kept to digits by the key filter (every "txt" box of the field table
+    // but the free text), or nullptr.
+    QLineEdit *casellaCifre(QObject *o);
+    // Text that enters a data box by another road than keys (a paste, the middle
+    // button, a drop): the key filter judges it as typed. False when refused whole.
+    bool incolla(QLineEdit *t, const QString &testo);
     void sostituisciCodice(QWidget *ctl);
     void senzaLavoro();
     void campoUscito(const QString &Nome);

@@ -136,11 +136,19 @@ bool frmQ40::CheckCampo(const QString &NomeCampo)
 
     switch (c->NumCar) {
     case 2:
-    case 4:
+    case 4: {
+        // A soft limit is a warning once for its value: the value is accepted, and
+        // leaving the box again with it moves on.
+        const auto avvisato = m_avvisati.constFind(box->objectName());
+        const bool giaAvvisato = avvisato != m_avvisati.cend() && *avvisato == box->text();
+        m_avvisati.remove(box->objectName());
         switch (giudica(*c, box->text())) {
         case Esito::Accettato:
             return true;
         case Esito::Avviso:
+            m_avvisati.insert(box->objectName(), box->text());
+            if (giaAvvisato)
+                return true;
             ui::msgBox(messaggioAvviso(*c), ui::Buttons::Ok, ui::Icon::Exclamation, titoloCampo);
             box->setFocus(Qt::OtherFocusReason);
             return true;
@@ -167,6 +175,7 @@ bool frmQ40::CheckCampo(const QString &NomeCampo)
         }
         }
         return false;
+    }
 
     case 3: {
         if (!stesso(NomeCampo, "txtCodCittadinanza"))
@@ -324,6 +333,25 @@ void frmQ40::CheckCampoInvio(const QString &Nome)
     QCoreApplication::processEvents();
 }
 
+bool frmQ40::luogoValido(bool nascita)
+{
+    // The place as its two boxes stand, which is the code a store writes: a look-up
+    // made earlier on this side (of another record, or of half a code) says nothing
+    // of it, and a code with an empty half is missing.
+    const QString codice = luogoDaSalvare(nascita).toString();
+    if (codice.size() != 6 || !regole_campo::numero(codice))
+        return false;
+    AdoData &adc = nascita ? adcProvNasc : adcProvRes;
+    bool trovato = false;
+    zitto([&] {
+        if (!adc.isOpen())
+            adc.Refresh();
+        adc.rs().setFilter(Recordset::Criteria{{QStringLiteral("CodComune"), codice}});
+        trovato = adc.rs().RecordCount() > 0;
+    });
+    return trovato;
+}
+
 bool frmQ40::CampoValido(const QString &Nome)
 {
     bool valido = false;
@@ -345,10 +373,9 @@ bool frmQ40::CampoValido(const QString &Nome)
                 zitto([&] { impostaCittadinanza(vb::Format(v, QStringLiteral("000"))); });
                 valido = !cittadinanzaScelta().isEmpty();
             } else if (stesso(Nome, "txtCodPrvNasc") || stesso(Nome, "txtCodComNasc")) {
-                // Judged by the last look-up of the birth place.
-                zitto([&] { valido = adcProvNasc.isOpen() && adcProvNasc.rs().RecordCount() > 0; });
+                valido = luogoValido(true);
             } else if (stesso(Nome, "txtCodPrvRes") || stesso(Nome, "txtCodComRes")) {
-                zitto([&] { valido = adcProvRes.isOpen() && adcProvRes.rs().RecordCount() > 0; });
+                valido = luogoValido(false);
             }
             break;
         case 8:

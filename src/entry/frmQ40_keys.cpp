@@ -4,16 +4,23 @@
 
 #include "Dialogs.h"
 #include "Error.h"
+#include "RegoleCampo.h"
 #include "Vb.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -157,6 +164,12 @@ void frmQ40::impostaTasti()
     // once the switch is over, focus changes are the operator's again.
     connect(sstDati, &QTabWidget::currentChanged, this, [this] { m_fuocoFittizio = false; });
     impostaLuoghi();
+    collegaLunghezze();
+    for (QLineEdit *t : caselle()) {
+        // Digits only: text composed by an input method would pass no key filter.
+        if (t != txtTipoIntAltro)
+            t->setAttribute(Qt::WA_InputMethodEnabled, false);
+    }
 }
 
 QWidget *frmQ40::controlloDi(QObject *o) const
@@ -196,6 +209,9 @@ bool frmQ40::filtraEvento(QObject *watched, QEvent *e)
             spostaTab(ctl, k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier));
             return true;
         }
+        // Every paste key (Shift+Insert too) does what Ctrl+V does: it types no digit.
+        if (k->matches(QKeySequence::Paste) && casellaCifre(watched))
+            return true;
         int KeyAscii = 0;
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)
             KeyAscii = 13;
@@ -210,6 +226,69 @@ bool frmQ40::filtraEvento(QObject *watched, QEvent *e)
             m_entrato = ctl;
         return riportaErrori(
             [&] { return Form_KeyPress(ctl, KeyAscii) || tastoControllo(ctl, KeyAscii); });
+    }
+    case QEvent::MouseButtonRelease: {
+        // The middle button pastes the selection of the desktop, as the toolkit would,
+        // but through the filter of the keys.
+        QLineEdit *t = casellaCifre(watched);
+        auto *m = static_cast<QMouseEvent *>(e);
+        if (!t || m->button() != Qt::MiddleButton)
+            return false;
+        QClipboard *appunti = QGuiApplication::clipboard();
+        if (appunti->supportsSelection() && !t->isReadOnly() &&
+            t->rect().contains(m->position().toPoint())) {
+            const QString testo = appunti->text(QClipboard::Selection);
+            riportaErrori([&] { return incolla(t, testo); });
+        }
+        return true;
+    }
+    case QEvent::Drop: {
+        QLineEdit *t = casellaCifre(watched);
+        if (!t)
+            return false;
+        auto *d = static_cast<QDropEvent *>(e);
+        QDragLeaveEvent via; // the box stops showing where the text would go
+        QCoreApplication::sendEvent(t, &via);
+        bool preso = false;
+        if (d->mimeData()->hasText() && t->isEnabled() && !t->isReadOnly()) {
+            // The text goes where the operator works: into the box, once the box left
+            // has let the focus go.
+            if (focusWidget() != t)
+                t->setFocus(Qt::MouseFocusReason);
+            if (focusWidget() == t) {
+                t->setCursorPosition(t->cursorPositionAt(d->position().toPoint()));
+                const QString testo = d->mimeData()->text();
+                preso = riportaErrori([&] { return incolla(t, testo); });
+            }
+        }
+        if (preso) {
+            d->setDropAction(Qt::CopyAction); // a text dragged from elsewhere stays there
+            d->accept();
+        } else {
+            d->ignore();
+        }
+        return true;
+    }
+    case QEvent::ContextMenu: {
+        QLineEdit *t = casellaCifre(watched);
+        if (!t)
+            return false;
+        std::unique_ptr<QMenu> menu(t->createStandardContextMenu());
+        for (QAction *a : menu->actions()) {
+            // The menu's paste goes through the filter of the keys; its undo and redo,
+            // whose keys type nothing here, do nothing either.
+            if (QObject::disconnect(a, SIGNAL(triggered()), t, SLOT(paste()))) {
+                connect(a, &QAction::triggered, this, [this, t] {
+                    const QString testo = QGuiApplication::clipboard()->text();
+                    riportaErrori([&] { return incolla(t, testo); });
+                });
+            } else if (QObject::disconnect(a, SIGNAL(triggered()), t, SLOT(undo())) ||
+                       QObject::disconnect(a, SIGNAL(triggered()), t, SLOT(redo()))) {
+                a->setEnabled(false);
+            }
+        }
+        menu->exec(static_cast<QContextMenuEvent *>(e)->globalPos());
+        return true;
     }
     case QEvent::FocusIn: {
         QWidget *ctl = controlloDi(watched);
@@ -320,6 +399,48 @@ bool frmQ40::Form_KeyPress(QWidget *ctl, int &KeyAscii)
         ControllaCB = true;
     }
     return false;
+}
+
+QLineEdit *frmQ40::casellaCifre(QObject *o)
+{
+    auto *t = qobject_cast<QLineEdit *>(o);
+    if (!t || t == txtTipoIntAltro || !t->objectName().startsWith(QLatin1String("txt")))
+        return nullptr;
+    return CampiScheda.Item(t->objectName()) ? t : nullptr;
+}
+
+bool frmQ40::incolla(QLineEdit *t, const QString &testo)
+{
+    // Pasted or dropped text enters the box the operator works in, or none.
+    if (focusWidget() != t || !t->isEnabled() || t->isReadOnly())
+        return false;
+    Campo *c = CampiScheda.Item(t->objectName());
+    if (!c || !regole_campo::numero(testo))
+        return false;
+    // Whole or not at all: the text must fit the box as typing it could. A one-digit
+    // box holds one code, which replaces the one shown.
+    if (c->NumCar == 1) {
+        if (testo.size() != 1)
+            return false;
+    } else {
+        QString dopo = t->text();
+        if (t->hasSelectedText())
+            dopo.replace(t->selectionStart(), t->selectedText().size(), testo);
+        else
+            dopo.insert(t->cursorPosition(), testo);
+        if (dopo.size() > lunghezzaPropria(t))
+            return false;
+    }
+    if (!m_fuocoFittizio)
+        m_entrato = t;
+    // Each digit as if typed: the same handlers judge it and do what a typed one does.
+    for (QChar ch : testo) {
+        int KeyAscii = ch.unicode();
+        if (Form_KeyPress(t, KeyAscii) || tastoControllo(t, KeyAscii))
+            return false;
+    }
+    t->insert(testo);
+    return true;
 }
 
 // A one-digit box holds one code: the digit typed replaces the one shown.

@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 #include "Error.h"
 #include "JOL2000_Main.h"
+#include "RegoleCampo.h"
 #include "Vb.h"
 
 #include <QCoreApplication>
@@ -205,10 +206,12 @@ bool frmQ40::CheckObbligatori()
         return false;
     };
     // Positions 24 to 26 of the field table: the day, month and year of the intervention.
+    // A text that is no number is no day, month or year, whatever it begins with.
     const auto entro = [&](QLineEdit *box, int posizione) {
         const Campo *c = CampiScheda.Item(posizione);
         const double v = vb::Val(box->text());
-        return c && v >= vb::Val(c->RangeMin) && v <= vb::Val(c->RangeMax);
+        return c && regole_campo::numero(box->text()) && v >= vb::Val(c->RangeMin) &&
+               v <= vb::Val(c->RangeMax);
     };
     if (!istitutoTrovato(recIstituti.get(), txtCodIstituto->text()))
         return rifiuta("IL CODICE DELL'ISTITUTO E' OBBLIGATORIO", 0, txtCodIstituto);

@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -70,7 +71,99 @@ QString codiceLuogo(QLineEdit *prv, QLineEdit *com, bool perSalvare = false)
     return p + c;
 }
 
+// A box that holds more than its own length is drawn as wide as its text, with the
+// margins of its own width; then its own width again.
+void adattaLarghezza(QLineEdit *t, int lunghezza)
+{
+    const int propria = t->property("larghezza").toInt();
+    if (propria <= 0)
+        return; // a box that follows its layout
+    int w = propria;
+    if (t->maxLength() > lunghezza) {
+        const QFontMetrics fm = t->fontMetrics();
+        const int margini = propria - fm.horizontalAdvance(QString(lunghezza, QLatin1Char('0')));
+        w = std::max(propria, fm.horizontalAdvance(t->text()) + std::max(margini, 6));
+    }
+    if (t->maximumWidth() != w)
+        t->setFixedWidth(w);
+}
+
 } // namespace
+
+int frmQ40::lunghezzaPropria(const QLineEdit *box)
+{
+    const QVariant v = box->property("lunghezza");
+    return v.isValid() ? v.toInt() : box->maxLength();
+}
+
+void frmQ40::collegaLunghezze()
+{
+    for (QLineEdit *t : caselle()) {
+        t->setProperty("lunghezza", t->maxLength());
+        if (t->minimumWidth() == t->maximumWidth())
+            t->setProperty("larghezza", t->maximumWidth());
+        // A box made longer for a stored value goes back to its own length as soon as
+        // its text is shorter: what the operator types never exceeds the box.
+        connect(t, &QLineEdit::textChanged, this, [t](const QString &testo) {
+            const int propria = lunghezzaPropria(t);
+            if (t->maxLength() <= propria || testo.size() >= t->maxLength())
+                return;
+            const int pos = t->cursorPosition();
+            t->setMaxLength(std::max(propria, int(testo.size())));
+            t->setCursorPosition(pos);
+            adattaLarghezza(t, propria);
+        });
+    }
+}
+
+void frmQ40::mostraIntero(QLineEdit *box, const QString &testo)
+{
+    // A stored value longer than its box (an import keeps what it is given) is shown
+    // whole, so that it is judged, and stored again, as the archive holds it.
+    const int propria = lunghezzaPropria(box);
+    box->setMaxLength(std::max(propria, int(testo.size())));
+    box->setText(testo);
+    adattaLarghezza(box, propria);
+}
+
+QVariant frmQ40::valoreDaSalvare(const Campo &c, const QLineEdit *box) const
+{
+    // A box as the record showed it stores the archive's own value, a missing one too.
+    const auto mostrato = m_mostrati.constFind(c.Controllo);
+    const auto archivio = m_archivio.constFind(c.Nome);
+    if (mostrato != m_mostrati.cend() && archivio != m_archivio.cend() && *mostrato == box->text())
+        return *archivio;
+    return box->text();
+}
+
+QVariant frmQ40::luogoDaSalvare(bool nascita) const
+{
+    QLineEdit *P = nascita ? txtCodPrvNasc : txtCodPrvRes;
+    QLineEdit *C = nascita ? txtCodComNasc : txtCodComRes;
+    const QString colonna = nascita ? QStringLiteral("CodPrvNasc") : QStringLiteral("CodPrvRes");
+    const auto archivio = m_archivio.constFind(colonna);
+    if (archivio != m_archivio.cend() && m_mostrati.value(P->objectName()) == P->text() &&
+        m_mostrati.contains(C->objectName()) && m_mostrati.value(C->objectName()) == C->text())
+        return *archivio;
+    return codiceLuogo(P, C, true);
+}
+
+void frmQ40::ricordaMostrati()
+{
+    m_mostrati.clear();
+    m_archivio.clear();
+    if (!recSchedeQ40)
+        return;
+    for (const Campo &c : CampiScheda) {
+        auto *box = findChild<QLineEdit *>(c.Controllo);
+        if (!box)
+            continue;
+        m_mostrati.insert(c.Controllo, box->text());
+        if (c.Controllo.startsWith(QLatin1String("txtCodCom")))
+            continue; // halves of the place codes, which are their province's columns
+        tenta([&] { m_archivio.insert(c.Nome, recSchedeQ40->Fields(c.Nome)); });
+    }
+}
 
 void frmQ40::abilitaLavoro(bool on)
 {
@@ -129,12 +222,10 @@ bool frmQ40::trovaIstituto(const QString &codice)
     }
 }
 
-void frmQ40::cercaLuogo(bool nascita)
+void frmQ40::mostraLuogo(bool nascita, const QString &code)
 {
     AdoData &adc = nascita ? adcProvNasc : adcProvRes;
     QPushButton *b = nascita ? cbComuneNascita : cbComuneResidenza;
-    const QString code =
-        codiceLuogo(nascita ? txtCodPrvNasc : txtCodPrvRes, nascita ? txtCodComNasc : txtCodComRes);
     bool found = false;
     QString comune;
     try {
@@ -182,10 +273,9 @@ void frmQ40::LeggiCampi()
                 const bool nascita = c.Controllo == QLatin1String("txtCodPrvNasc");
                 const QString code = colonna(c.Nome);
                 // A code shorter than six characters lacks its municipality: the
-                // province half is never shown twice.
-                box->setText(code.left(3).trimmed());
-                (nascita ? txtCodComNasc : txtCodComRes)
-                    ->setText((code.size() >= 6 ? code.right(3) : code.mid(3)).trimmed());
+                // province half is never shown twice. One longer shows all the rest.
+                mostraIntero(box, code.left(3).trimmed());
+                mostraIntero(nascita ? txtCodComNasc : txtCodComRes, code.mid(3).trimmed());
                 AdoData &adc = nascita ? adcProvNasc : adcProvRes;
                 if (!adc.isOpen()) {
                     adc.Refresh();
@@ -193,7 +283,7 @@ void frmQ40::LeggiCampi()
                 }
             } else if (c.Controllo != QLatin1String("txtCodComNasc") &&
                        c.Controllo != QLatin1String("txtCodComRes") && box) {
-                box->setText(colonna(c.Nome));
+                mostraIntero(box, colonna(c.Nome));
             }
         });
 
@@ -224,10 +314,12 @@ void frmQ40::LeggiCampi()
                 break;
             }
             case 3:
+                // The place named is the one of the stored code: one that is no code of
+                // six digits names none, though its halves might read as one.
                 if (c.Controllo == QLatin1String("txtCodComNasc")) {
-                    cercaLuogo(true);
+                    mostraLuogo(true, colonna(QStringLiteral("CodPrvNasc")));
                 } else if (c.Controllo == QLatin1String("txtCodComRes")) {
-                    cercaLuogo(false);
+                    mostraLuogo(false, colonna(QStringLiteral("CodPrvRes")));
                 } else if (c.Controllo == QLatin1String("txtCodCittadinanza")) {
                     impostaCittadinanza(vb::Format(box->text(), QStringLiteral("000")));
                     QCoreApplication::processEvents();
@@ -235,7 +327,7 @@ void frmQ40::LeggiCampi()
                 break;
             case 8: {
                 const QString code = colonna(c.Nome);
-                box->setText(code);
+                mostraIntero(box, code);
                 if (!trovaIstituto(code)) {
                     box->clear();
                     lbIstituto->clear();
@@ -273,6 +365,8 @@ void frmQ40::LeggiCampi()
     });
     coloraSfondo(lbSNumScheda, vbColor(completa ? coloriQ40::Completa : coloriQ40::Incompleta));
     CampiScheda.DatiOK = completa;
+    ricordaMostrati();
+    m_avvisati.clear();
     cbNuovo->setFocus(Qt::OtherFocusReason);
 }
 
@@ -296,11 +390,11 @@ void frmQ40::SalvaCampi()
             continue;
         tenta([&] {
             if (c.Controllo == QLatin1String("txtCodPrvNasc"))
-                rs.setField(c.Nome, codiceLuogo(txtCodPrvNasc, txtCodComNasc, true));
+                rs.setField(c.Nome, luogoDaSalvare(true));
             else if (c.Controllo == QLatin1String("txtCodPrvRes"))
-                rs.setField(c.Nome, codiceLuogo(txtCodPrvRes, txtCodComRes, true));
+                rs.setField(c.Nome, luogoDaSalvare(false));
             else
-                rs.setField(c.Nome, box->text());
+                rs.setField(c.Nome, valoreDaSalvare(c, box));
         });
     }
     // The health unit and the province letters follow the institute; an empty or
@@ -319,6 +413,8 @@ void frmQ40::SalvaCampi()
     rs.Update();
     coloraSfondo(lbSNumScheda,
                  vbColor(CampiScheda.DatiOK ? coloriQ40::Completa : coloriQ40::Incompleta));
+    // The row now holds what the boxes show.
+    ricordaMostrati();
 }
 
 void frmQ40::PulisciCampi()
@@ -326,8 +422,11 @@ void frmQ40::PulisciCampi()
     FormPronto = false;
     lbNumScheda->clear();
     lbNomeFile->clear();
+    m_mostrati.clear();
+    m_archivio.clear();
+    m_avvisati.clear();
     for (QLineEdit *t : caselle()) {
-        t->clear();
+        t->clear(); // which gives a box made longer for a record its own length again
         if (Campo *c = CampiScheda.Item(t->objectName()); c && c->NumCar == 1)
             opClear(QStringLiteral("op") + c->Nome, 0, false);
     }

@@ -120,6 +120,11 @@ void frmQ40::provinciaLasciata(bool nascita)
     QLineEdit *P = nascita ? txtCodPrvNasc : txtCodPrvRes;
     QLineEdit *C = nascita ? txtCodComNasc : txtCodComRes;
     QPushButton *b = nascita ? cbComuneNascita : cbComuneResidenza;
+    // A stored province passed through as the record showed it confirms nothing new:
+    // its municipality stays (the store judges the pair).
+    if (const auto m = m_mostrati.constFind(P->objectName());
+        m != m_mostrati.cend() && *m == P->text())
+        return;
     const QString p = nascita ? P->text().trimmed() : P->text();
     QString nome;
     if (p == QLatin1String("000")) {
@@ -257,8 +262,15 @@ void frmQ40::adcmbCittadinanza_Change()
 {
     if (adcmbCittadinanza->currentIndex() < 0)
         return;
-    txtCodCittadinanza->setText(adcmbCittadinanza->currentData().toString());
+    const QString codice = adcmbCittadinanza->currentData().toString();
+    // A nationality chosen in the list changes the record as typing its code does.
+    const bool cambiata = codice != txtCodCittadinanza->text();
+    txtCodCittadinanza->setText(codice);
     sfondoFinestra(txtCodCittadinanza);
+    if (cambiata && TipoEdit != 1) {
+        TipoEdit = 2;
+        ControllaCB = true;
+    }
 }
 
 // ---------------------------------------------------------------- place buttons

@@ -2,40 +2,14 @@
 # The operator's whole road on the record form, through the real windows of the
 # built program under Xvfb: keys and clicks go to the shown windows (no test
 # hooks), then the archive's rows are compared with what was typed.
-#   tests/entry/strada_xvfb.sh BUILD_DIR [DISPLAY_NUMBER]
+#   tests/entry/strada_xvfb.sh BUILD_DIR [DISPLAY_NUMBER]   (93 or :93)
 # Needs xvfb, xdotool, sqlite3; ImageMagick's import for the screenshots left in
 # the work folder.
-set -euo pipefail
-build=$(cd "${1:?build folder}" && pwd)
-num=${2:-54}
-work=$(mktemp -d)
-cp -r "$build/program" "$work/program"
-export DISPLAY=:$num
-Xvfb "$DISPLAY" -screen 0 1280x1024x24 >/dev/null 2>&1 &
-xvfb=$!
-"$work/program/jol2010" >"$work/program.log" 2>&1 &
-prog=$!
-trap 'kill $prog $xvfb 2>/dev/null || true' EXIT
-sleep 2
+source "$(dirname "$0")/xvfb_comune.sh" "${1:-}" "${2:-54}"
 db="$work/program/Dati/Strada.Q40"
-fail() { echo "FAIL: $*"; import -window root "$work/fail.png" 2>/dev/null || true; echo "see $work"; exit 1; }
-shot() { import -window root "$work/$1.png" 2>/dev/null || true; }
-
-# A click at a point of a window found by its caption (the desktop has no window manager).
-clic() {
-    local w
-    w=$(xdotool search --onlyvisible --name "$1" | head -1)
-    [ -n "$w" ] || fail "no window '$1'"
-    xdotool mousemove --window "$w" "$2" "$3" click 1
-    sleep "${4:-0.8}"
-}
-tasti() { xdotool type --delay 80 "$1"; }
 
 # The main window: a new archive Strada of 2010.
-clic "JOL-2010" 85 370
-tasti Strada; xdotool key Return; sleep 0.8
-xdotool key ctrl+a; tasti 2010; xdotool key Return; sleep 0.8
-[ -f "$db" ] || fail "archive not created"
+nuovoArchivio Strada
 clic "JOL-2010" 550 370 2 # Modello Q.40
 
 F="Modello Q.40"

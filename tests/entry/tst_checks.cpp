@@ -303,6 +303,13 @@ private slots:
         QTest::newRow("NatiMorti 6 soft limit")
             << "txtNatiMorti" << "6" << none << avviso + "5" << Icon::Exclamation << Buttons::Ok
             << "6" << true;
+        // a text that is no number (stored, or pasted before paste was filtered) is wrong
+        QTest::newRow("NatiVivi 1a No") << "txtNatiVivi" << "1a" << no << nativivi
+                                        << Icon::Question << Buttons::YesNo << "1a" << true;
+        QTest::newRow("NatiVivi 9a Yes") << "txtNatiVivi" << "9a" << yes << nativivi
+                                         << Icon::Question << Buttons::YesNo << "99" << false;
+        QTest::newRow("MInt 3a") << "txtMInt" << "3a" << none << obbligatorio("1", "12")
+                                 << Icon::Critical << Buttons::Ok << "" << true;
         // one-digit codes have no check on leaving
         QTest::newRow("StatCiv 7") << "txtStatCiv" << "7" << none << "" << Icon::None
                                    << Buttons::Ok << "7" << false;
@@ -710,27 +717,41 @@ private slots:
         QCOMPARE(f->lbCodProv->text(), QStringLiteral("001"));
     }
 
-    // The place boxes are judged by the last look-up of their own side.
+    // The place boxes are judged as they stand, whatever the last look-up of their
+    // side found (here always the opposite): a code with an empty half is missing.
+    void silentPlaces_data()
+    {
+        QTest::addColumn<QString>("provincia");
+        QTest::addColumn<QString>("comune");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("001 272") << "001" << "272" << true;
+        QTest::newRow("1 272, formatted") << "1" << "272" << true;
+        QTest::newRow("001 888, the province") << "001" << "888" << true;
+        QTest::newRow("888 888, not given") << "888" << "888" << true;
+        QTest::newRow("000 888, a country not given") << "000" << "888" << true;
+        QTest::newRow("001 999, not in the table") << "001" << "999" << false;
+        QTest::newRow("888 and an empty municipality") << "888" << "" << false;
+        QTest::newRow("000 and an empty municipality") << "000" << "" << false;
+        QTest::newRow("001 and an empty municipality") << "001" << "" << false;
+        QTest::newRow("an empty province and 272") << "" << "272" << false;
+        QTest::newRow("both empty") << "" << "" << false;
+    }
     void silentPlaces()
     {
-        for (QLineEdit *b : {f->txtCodPrvNasc, f->txtCodComNasc, f->txtCodPrvRes, f->txtCodComRes})
-            b->setText(QStringLiteral("001"));
-        f->adcProvNasc.rs().setFilter(QStringLiteral("[CodComune] = 001272"));
-        f->adcProvRes.rs().setFilter(QStringLiteral("[CodComune] = 001999"));
-        QVERIFY(f->CampoValido(QStringLiteral("txtCodPrvNasc")));
-        QVERIFY(f->CampoValido(QStringLiteral("txtCodComNasc")));
-        QVERIFY(!f->CampoValido(QStringLiteral("txtCodPrvRes")));
-        QVERIFY(!f->CampoValido(QStringLiteral("txtCodComRes")));
-
-        f->adcProvNasc.rs().setFilter(QStringLiteral("[CodComune] = 001999"));
-        f->adcProvRes.rs().setFilter(QStringLiteral("[CodComune] = 888888"));
-        QVERIFY(!f->CampoValido(QStringLiteral("txtCodPrvNasc")));
-        QVERIFY(!f->CampoValido(QStringLiteral("txtCodComNasc")));
-        QVERIFY(f->CampoValido(QStringLiteral("txtCodPrvRes")));
-        QVERIFY(f->CampoValido(QStringLiteral("txtCodComRes")));
-
-        f->txtCodComRes->clear();
-        QVERIFY(!f->CampoValido(QStringLiteral("txtCodComRes")));
+        QFETCH(QString, provincia);
+        QFETCH(QString, comune);
+        QFETCH(bool, valid);
+        const QString stantia = valid ? QStringLiteral("[CodComune] = 001999")
+                                      : QStringLiteral("[CodComune] = 001272");
+        for (bool nascita : {true, false}) {
+            QLineEdit *P = nascita ? f->txtCodPrvNasc : f->txtCodPrvRes;
+            QLineEdit *C = nascita ? f->txtCodComNasc : f->txtCodComRes;
+            P->setText(provincia);
+            C->setText(comune);
+            (nascita ? f->adcProvNasc : f->adcProvRes).rs().setFilter(stantia);
+            for (QLineEdit *b : {P, C})
+                QVERIFY2(f->CampoValido(b->objectName()) == valid, qPrintable(b->objectName()));
+        }
         QVERIFY(dlg->shown.isEmpty());
     }
 };

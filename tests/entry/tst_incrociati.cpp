@@ -263,6 +263,28 @@ private slots:
             d.GCer = "1";
             QTest::newRow("29 February of a leap year") << d << QStringList() << true;
         }
+        // A date with an unknown part is no date of the calendar to judge: the day
+        // its month might not have is no error, and the record goes on to be stored.
+        const struct {
+            const char *nome, *g, *m, *a;
+            bool nascita;
+            QStringList attesi;
+        } ignote[] = {
+            {"31 of an unknown birth month", "31", "99", "1980", true, {}},
+            {"29 February of an unknown birth year", "29", "2", "9999", true,
+             {kNascitaIgnota, kStudioIgnoto, kAssensoIgnoto}},
+            {"31 of an unknown certification month", "31", "99", "2009", false, {}},
+            {"29 February of an unknown certification year", "29", "2", "9999", false,
+             {kCertIgnota}},
+        };
+        for (const auto &r : ignote) {
+            Dati d = base();
+            if (r.nascita)
+                nascita(d, r.g, r.m, r.a);
+            else
+                d.GCer = r.g, d.MCer = r.m, d.ACer = r.a;
+            QTest::newRow(r.nome) << d << r.attesi << true;
+        }
     }
     void blocchi()
     {

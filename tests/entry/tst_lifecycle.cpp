@@ -197,6 +197,11 @@ private slots:
                                   << "IL MESE DELL'INTERVENTO E' OBBLIGATORIO" << 1;
         QTest::newRow("another year") << "txtAInt" << "2009"
                                       << "L' ANNO DELL'INTERVENTO E' OBBLIGATORIO" << 1;
+        // a text that is no number is no day, month or year, whatever it begins with
+        QTest::newRow("day 1a") << "txtGInt" << "1a"
+                                 << "IL GIORNO DELL'INTERVENTO E' OBBLIGATORIO" << 1;
+        QTest::newRow("month 3a") << "txtMInt" << "3a"
+                                  << "IL MESE DELL'INTERVENTO E' OBBLIGATORIO" << 1;
     }
     void obbligatori()
     {

@@ -74,6 +74,15 @@ private slots:
             {"txtMCert", "99", Esito::Mancante},
             {"txtSettAmenorrea", "2", Esito::FuoriIntervallo},
             {"txtSettAmenorrea", "26", Esito::Accettato},
+            // a text that is no number lies in no range, whatever it begins with
+            {"txtNatiVivi", "1a", Esito::FuoriIntervallo},
+            {"txtNatiVivi", " 1", Esito::FuoriIntervallo},
+            {"txtNatiVivi", "9a", Esito::FuoriIntervallo},
+            {"txtNatiVivi", "99x", Esito::FuoriIntervallo},
+            {"txtDurataDeg", "95a", Esito::FuoriIntervallo},
+            {"txtANasc", "1980.", Esito::FuoriIntervallo},
+            {"txtANasc", "1e3", Esito::FuoriIntervallo},
+            {"txtMInt", "3a", Esito::Obbligatorio},
         };
         for (const auto &r : rows)
             QTest::addRow("%s %s", r.box, r.value)
@@ -134,6 +143,14 @@ private slots:
             {"txtDurataDeg", "99", "", true},
             {"txtNatiVivi", "15", "", true},
             {"txtNatiVivi", "0", "", true},
+            // a text that is no number is never valid
+            {"txtNatiVivi", "1a", "", false},
+            {"txtNatiVivi", "+1", "", false},
+            {"txtGInt", "10 ", "", false},
+            {"txtANasc", "1980x", "", false},
+            {"txtStatCiv", "2a", "", false},
+            {"txtAssenso", "0a", "", false},
+            {"txtPosProf", "0 ", "3", false},
         };
         for (const auto &r : rows)
             QTest::addRow("%s '%s' cond %s", r.box, r.value, r.condProf)
