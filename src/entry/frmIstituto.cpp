@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "Error.h"
 #include "JOL2000_Main.h"
+#include "Steps.h"
 #include "Vb.h"
 #include "frmQ40.h"
 
@@ -39,11 +40,6 @@ bool soloCifre(const QString &s)
         if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
             return false;
     return !s.isEmpty();
-}
-
-QString testo(const QVariant &v)
-{
-    return v.isNull() ? QString() : v.toString();
 }
 
 } // namespace
@@ -228,11 +224,10 @@ void frmIstituto::Form_Load()
     }
     if (adcIstituti.isOpen()) {
         const QString code = m_scheda ? m_scheda->txtCodIstituto->text() : QString();
-        try {
+        steps::silent([&] {
             if (code.isEmpty() || !trovaCodice(code))
                 adcIstituti.rs().MoveFirst();
-        } catch (const RuntimeError &) {
-        }
+        });
     }
     ControlloModifiche = true;
     IstitutoModificato = false;
@@ -258,7 +253,7 @@ void frmIstituto::Form_Activate()
     if (!adcIstituti.isOpen() || adcIstituti.rs().AbsolutePosition() <= 0)
         return;
     const QString code = m_scheda ? m_scheda->txtCodIstituto->text() : QString();
-    try {
+    steps::silent([&] {
         if (!code.isEmpty()) {
             if (code != testo(adcIstituti.rs().Fields(QStringLiteral("Codice istituto"))) &&
                 !trovaCodice(code))
@@ -266,8 +261,7 @@ void frmIstituto::Form_Activate()
         } else {
             adcIstituti.rs().MoveFirst();
         }
-    } catch (const RuntimeError &) {
-    }
+    });
     ControlloModifiche = true;
     IstitutoModificato = false;
 }
@@ -373,13 +367,12 @@ void frmIstituto::dcComune_Validate()
     const QString code = dcComune->currentData().toString();
     txtCodProvincia->setText(code.left(3));
     txtCodComune->setText(code.mid(3));
-    try {
+    steps::silent([&] {
         Recordset &rs = adcComune.rs();
         rs.MoveFirst();
         if (soloCifre(code) && rs.FindEq(QStringLiteral("CodComune"), code.toDouble()))
             txtCodRegione->setText(testo(rs.Fields(QStringLiteral("CodRegione"))));
-    } catch (const RuntimeError &) {
-    }
+    });
 }
 
 // ---- the three states
@@ -430,13 +423,11 @@ void frmIstituto::cbNuovo_Click()
 {
     const QString c = cbNuovo->text();
     if (c == kNuovo) {
-        try {
-            PosSalvata = adcIstituti.rs().AbsolutePosition();
-            adcIstituti.rs().AddNew();
-        } catch (const RuntimeError &e) {
-            ui::showError(e.description());
+        if (!steps::showAndStop([&] {
+                PosSalvata = adcIstituti.rs().AbsolutePosition();
+                adcIstituti.rs().AddNew();
+            }))
             return;
-        }
         txtCodIstituto->setFocus(Qt::OtherFocusReason);
     } else if (c == kSalva || c == kModifica) {
         salva();
@@ -493,13 +484,12 @@ bool frmIstituto::salva()
     const QString comune = conComune ? dcComune->currentData().toString() : QString();
     QString provincia = txtCodProvincia->text();
     if (conComune) {
-        try {
+        steps::silent([&] {
             Recordset &c = adcComune.rs();
             c.MoveFirst();
             if (soloCifre(comune) && c.FindEq(QStringLiteral("CodComune"), comune.toDouble()))
                 provincia = testo(c.Fields(QStringLiteral("CodProvincia")));
-        } catch (const RuntimeError &) {
-        }
+        });
     }
 
     // One transaction: a refused write leaves the reference database as it was.
@@ -564,11 +554,10 @@ void frmIstituto::cbCerca_Click()
         if (!found) {
             ui::msgBox(QStringLiteral("Istituto non trovato"), ui::Buttons::Ok, ui::Icon::None,
                        kTitolo);
-            try {
+            steps::silent([&] {
                 if (pos > 0)
                     rs.setAbsolutePosition(pos);
-            } catch (const RuntimeError &) {
-            }
+            });
         }
     } else if (cbCerca->text() == kAnnulla) {
         ControlloModifiche = false;
@@ -576,7 +565,7 @@ void frmIstituto::cbCerca_Click()
         cbEsci->setEnabled(true);
         adcIstituti.setEnabled(true);
         IstitutoModificato = false;
-        try {
+        steps::showAndGoOn([&] {
             rs.CancelUpdate();
             if (cbNuovo->text() != kModifica) {
                 if (PosSalvata > 0 && PosSalvata <= rs.RecordCount())
@@ -584,9 +573,7 @@ void frmIstituto::cbCerca_Click()
             } else {
                 MostraIstituto();
             }
-        } catch (const RuntimeError &e) {
-            ui::showError(e.description());
-        }
+        });
         ControlloModifiche = true;
         IstitutoModificato = false;
         statoConsultazione();
@@ -601,11 +588,10 @@ void frmIstituto::cbNRec_Click()
         const auto n = vb::CInt(answer);
         Recordset &rs = adcIstituti.rs();
         if (n && *n > 0 && *n <= rs.RecordCount()) {
-            try {
+            steps::silent([&] {
                 rs.setAbsolutePosition(*n);
                 MostraIstituto();
-            } catch (const RuntimeError &) {
-            }
+            });
         }
     }
     cbCerca->setFocus(Qt::OtherFocusReason);
@@ -664,10 +650,7 @@ void frmIstituto::cbEsci_Click()
     if (r == 6 && !salva())
         return; // refused: the registry stays open with the operator's values
     if (r == 7) {
-        try {
-            adcIstituti.rs().CancelUpdate();
-        } catch (const RuntimeError &) {
-        }
+        steps::silent([&] { adcIstituti.rs().CancelUpdate(); });
     }
     chiudi();
     if (m_scheda)

@@ -352,6 +352,8 @@ private:
 
 // Colours written &H00BBGGRR (blue, green, red), as the form's colours are given.
 QColor vbColor(quint32 bgr);
+// The background of a label or a panel.
+void coloraSfondo(QWidget *w, const QColor &c);
 
 namespace coloriQ40
 {

@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 #include "Error.h"
 #include "RegoleCampo.h"
+#include "Steps.h"
 #include "Vb.h"
 
 #include <QApplication>
@@ -28,11 +29,6 @@ bool stesso(const QString &a, const char *b)
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
 }
 
-QString testo(const QVariant &v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
-
 // The institute box turns red while its code is not found, and back to the
 // colour of window backgrounds once it is.
 void coloraIstituto(QLineEdit *box, bool rosso)
@@ -41,29 +37,6 @@ void coloraIstituto(QLineEdit *box, bool rosso)
     p.setColor(QPalette::Base, rosso ? vbColor(0x000000FF)
                                      : QApplication::palette(box).color(QPalette::Base));
     box->setPalette(p);
-}
-
-// One step of the check on leaving: a failure is shown in a plain box and the
-// check goes on with the next step.
-template <typename F> void passo(F &&f)
-{
-    try {
-        f();
-    } catch (const RuntimeError &e) {
-        ui::msgBox(e.description());
-    } catch (const std::exception &e) {
-        ui::msgBox(QString::fromLocal8Bit(e.what()));
-    }
-}
-
-// One step of the Enter check or of the silent test: a failure skips the step.
-template <typename F> void zitto(F &&f)
-{
-    try {
-        f();
-    } catch (const RuntimeError &) {
-    } catch (const std::exception &) {
-    }
 }
 
 } // namespace
@@ -180,7 +153,9 @@ bool frmQ40::CheckCampo(const QString &NomeCampo)
     case 3: {
         if (!stesso(NomeCampo, "txtCodCittadinanza"))
             return false;
-        passo([&] { impostaCittadinanza(vb::Format(box->text(), QStringLiteral("000"))); });
+        steps::showAndGoOn(
+            [&] { impostaCittadinanza(vb::Format(box->text(), QStringLiteral("000"))); },
+            steps::Box::Plain);
         if (cittadinanzaScelta().isEmpty()) {
             const ui::Answer a = ui::msgBox(QStringLiteral("Codice di Cittadinanza non valido "
                                                            "\r\n\r\nvuoi che inserisco codice "
@@ -189,7 +164,9 @@ bool frmQ40::CheckCampo(const QString &NomeCampo)
             Risposta = int(a);
             if (a == ui::Answer::Yes) {
                 box->setText(c->DatoMancante);
-                passo([&] { impostaCittadinanza(vb::Format(box->text(), QStringLiteral("000"))); });
+                steps::showAndGoOn(
+                    [&] { impostaCittadinanza(vb::Format(box->text(), QStringLiteral("000"))); },
+                    steps::Box::Plain);
             }
         }
         // Typing turned the box red; a code the list knows is confirmed by leaving it as by
@@ -206,15 +183,9 @@ bool frmQ40::CheckCampo(const QString &NomeCampo)
 
     case 8: {
         bool trovato = false;
-        passo([&] { trovato = trovaIstituto(box->text()); });
-        if (trovato) {
-            bool ok = false;
-            passo([&] {
-                mostraIstituto(true);
-                ok = true;
-            });
-            return ok;
-        }
+        steps::showAndGoOn([&] { trovato = trovaIstituto(box->text()); }, steps::Box::Plain);
+        if (trovato)
+            return steps::showAndStop([&] { mostraIstituto(true); }, steps::Box::Plain);
         const ui::Answer a = ui::msgBox(kIstitutoNonTrovato, ui::Buttons::YesNo,
                                         ui::Icon::Question, QString::fromLatin1(ui::kAppTitle));
         Risposta = int(a);
@@ -312,9 +283,9 @@ void frmQ40::CheckCampoInvio(const QString &Nome)
         QCoreApplication::processEvents();
     } else {
         bool trovato = false;
-        zitto([&] { trovato = trovaIstituto(box->text()); });
+        steps::silent([&] { trovato = trovaIstituto(box->text()); });
         if (trovato) {
-            zitto([&] { mostraIstituto(false); });
+            steps::silent([&] { mostraIstituto(false); });
             coloraIstituto(box, false);
         } else {
             const ui::Answer a = ui::msgBox(kIstitutoNonTrovato, ui::Buttons::YesNo,
@@ -343,7 +314,7 @@ bool frmQ40::luogoValido(bool nascita)
         return false;
     AdoData &adc = nascita ? adcProvNasc : adcProvRes;
     bool trovato = false;
-    zitto([&] {
+    steps::silent([&] {
         if (!adc.isOpen())
             adc.Refresh();
         adc.rs().setFilter(Recordset::Criteria{{QStringLiteral("CodComune"), codice}});
@@ -370,7 +341,7 @@ bool frmQ40::CampoValido(const QString &Nome)
             break;
         case 3:
             if (stesso(Nome, "txtCodCittadinanza")) {
-                zitto([&] { impostaCittadinanza(vb::Format(v, QStringLiteral("000"))); });
+                steps::silent([&] { impostaCittadinanza(vb::Format(v, QStringLiteral("000"))); });
                 valido = !cittadinanzaScelta().isEmpty();
             } else if (stesso(Nome, "txtCodPrvNasc") || stesso(Nome, "txtCodComNasc")) {
                 valido = luogoValido(true);
@@ -379,9 +350,9 @@ bool frmQ40::CampoValido(const QString &Nome)
             }
             break;
         case 8:
-            zitto([&] { valido = trovaIstituto(v); });
+            steps::silent([&] { valido = trovaIstituto(v); });
             if (valido) {
-                zitto([&] { mostraIstituto(false); });
+                steps::silent([&] { mostraIstituto(false); });
                 coloraIstituto(box, false);
             }
             break;

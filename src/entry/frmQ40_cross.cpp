@@ -41,9 +41,7 @@ void frmQ40::ControlliIncrociati()
             sstDati->setCurrentIndex(p.scheda);
             if (box)
                 box->setFocus(Qt::OtherFocusReason);
-            QPalette pal = lbSNumScheda->palette();
-            pal.setColor(QPalette::Window, vbColor(coloriQ40::Incompleta));
-            lbSNumScheda->setPalette(pal);
+            coloraSfondo(lbSNumScheda, vbColor(coloriQ40::Incompleta));
             break;
         }
         case incrociati::Passo::Correzione:

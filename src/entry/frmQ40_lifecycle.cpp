@@ -253,9 +253,7 @@ void frmQ40::cancellaScheda()
     PulisciCampi();
     cbNuovo->setFocus(Qt::OtherFocusReason);
     if (recSchedeQ40->RecordCount() <= 0) {
-        QPalette pal = lbSNumScheda->palette();
-        pal.setColor(QPalette::Window, vbColor(coloriQ40::Completa));
-        lbSNumScheda->setPalette(pal);
+        coloraSfondo(lbSNumScheda, vbColor(coloriQ40::Completa));
         NumSchede = 0;
         PosScheda = 0;
     } else {

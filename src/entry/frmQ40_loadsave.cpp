@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "Error.h"
 #include "JOL2000_Main.h"
+#include "Steps.h"
 #include "Vb.h"
 #include "frmIstituto.h"
 
@@ -22,27 +23,6 @@ using namespace JOL2000_Main;
 
 namespace
 {
-
-void coloraSfondo(QWidget *w, const QColor &c)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, c);
-    w->setPalette(p);
-}
-
-// A column without a value shows as an empty box.
-QString testo(const QVariant &v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
-
-template <typename F> void tenta(F &&f)
-{
-    try {
-        f();
-    } catch (const RuntimeError &) {
-    }
-}
 
 bool soloCifre(const QString &s)
 {
@@ -161,7 +141,7 @@ void frmQ40::ricordaMostrati()
         m_mostrati.insert(c.Controllo, box->text());
         if (c.Controllo.startsWith(QLatin1String("txtCodCom")))
             continue; // halves of the place codes, which are their province's columns
-        tenta([&] { m_archivio.insert(c.Nome, recSchedeQ40->Fields(c.Nome)); });
+        steps::silent([&] { m_archivio.insert(c.Nome, recSchedeQ40->Fields(c.Nome)); });
     }
 }
 
@@ -249,7 +229,7 @@ void frmQ40::LeggiCampi()
     sstDati->setEnabled(true);
     if (!recSchedeQ40)
         return;
-    tenta([&] { PosScheda = recSchedeQ40->AbsolutePosition(); });
+    steps::silent([&] { PosScheda = recSchedeQ40->AbsolutePosition(); });
 
     Recordset &rs = *recSchedeQ40;
     // A column that cannot be read shows as an empty box too: never the record before.
@@ -263,7 +243,7 @@ void frmQ40::LeggiCampi()
     for (const Campo &c : CampiScheda) {
         QWidget *w = findChild<QWidget *>(c.Controllo);
         auto *box = qobject_cast<QLineEdit *>(w);
-        tenta([&] {
+        steps::silent([&] {
             if (c.Controllo == QLatin1String("lbNomeFile")) {
                 lbNomeFile->setText(QStringLiteral("  ") + colonna(c.Nome));
             } else if (c.Controllo == QLatin1String("lbNumScheda")) {
@@ -287,7 +267,7 @@ void frmQ40::LeggiCampi()
             }
         });
 
-        tenta([&] {
+        steps::silent([&] {
             switch (c.NumCar) {
             case 1: {
                 if (c.Nome == QLatin1String("RegRicovero"))
@@ -359,7 +339,7 @@ void frmQ40::LeggiCampi()
     }
 
     bool completa = false;
-    tenta([&] {
+    steps::silent([&] {
         const QVariant ok = rs.Fields(QStringLiteral("DatiOK"));
         completa = !ok.isNull() && ok.toInt() != 0;
     });
@@ -379,8 +359,8 @@ void frmQ40::SalvaCampi()
     if (!rs.State() || (rs.EditMode() == Recordset::adEditNone && (rs.IsBOF() || rs.IsEOF()))) {
         throw RuntimeError(QStringLiteral("Nessuna scheda corrente in cui scrivere."));
     }
-    tenta([&] { rs.setField(QStringLiteral("NumScheda"), lbNumScheda->text()); });
-    tenta([&] { rs.setField(QStringLiteral("NomeFile"), lbNomeFile->text().trimmed()); });
+    steps::silent([&] { rs.setField(QStringLiteral("NumScheda"), lbNumScheda->text()); });
+    steps::silent([&] { rs.setField(QStringLiteral("NomeFile"), lbNomeFile->text().trimmed()); });
     for (const Campo &c : CampiScheda) {
         if (!c.Controllo.startsWith(QLatin1String("txt")) ||
             c.Controllo.startsWith(QLatin1String("txtCodCom")))
@@ -388,7 +368,7 @@ void frmQ40::SalvaCampi()
         auto *box = findChild<QLineEdit *>(c.Controllo);
         if (!box)
             continue;
-        tenta([&] {
+        steps::silent([&] {
             if (c.Controllo == QLatin1String("txtCodPrvNasc"))
                 rs.setField(c.Nome, luogoDaSalvare(true));
             else if (c.Controllo == QLatin1String("txtCodPrvRes"))
@@ -401,12 +381,13 @@ void frmQ40::SalvaCampi()
     // unknown code leaves none, so no other institute's unit survives a change.
     QString asl, sigla;
     if (trovaIstituto(txtCodIstituto->text())) {
-        tenta([&] { asl = testo(recIstituti->Fields(QStringLiteral("Codice ASL"))); });
-        tenta([&] { sigla = testo(recIstituti->Fields(QStringLiteral("Sigla provincia"))); });
+        steps::silent([&] { asl = testo(recIstituti->Fields(QStringLiteral("Codice ASL"))); });
+        steps::silent(
+            [&] { sigla = testo(recIstituti->Fields(QStringLiteral("Sigla provincia"))); });
     }
-    tenta([&] { rs.setField(QStringLiteral("CodUSL"), asl); });
-    tenta([&] { rs.setField(QStringLiteral("SiglaPrv"), sigla); });
-    tenta([&] { rs.setField(QStringLiteral("DatiOK"), CampiScheda.DatiOK ? 1 : 0); });
+    steps::silent([&] { rs.setField(QStringLiteral("CodUSL"), asl); });
+    steps::silent([&] { rs.setField(QStringLiteral("SiglaPrv"), sigla); });
+    steps::silent([&] { rs.setField(QStringLiteral("DatiOK"), CampiScheda.DatiOK ? 1 : 0); });
 
     // A refused store goes to the caller, which tells the operator; the row stays
     // pending in the record set, so that the same values can be stored again.
@@ -462,15 +443,11 @@ void frmQ40::cbModUSL_Click()
     // The registry may have added or changed institutes: read them again, and show
     // the health unit of the one chosen, written "region-unit" by the registry.
     if (!txtCodIstituto->text().isEmpty()) {
-        try {
-            apriIstituti();
-        } catch (const RuntimeError &e) {
-            ui::showError(e.description());
-        }
+        steps::showAndGoOn([&] { apriIstituti(); });
         const QString usl = lbUsl->text();
         const qsizetype trattino = usl.indexOf(QLatin1Char('-'));
         if (trattino >= 0 && recIstituti && recIstituti->State()) {
-            tenta([&] {
+            steps::silent([&] {
                 recIstituti->setFilter(Recordset::Criteria{
                     {QStringLiteral("Codice Regione"), vb::Val(usl.left(trattino))},
                     {QStringLiteral("Codice ASL"), vb::Val(usl.mid(trattino + 1))}});
@@ -479,7 +456,7 @@ void frmQ40::cbModUSL_Click()
             });
         }
         if (recIstituti && recIstituti->State())
-            tenta([&] { recIstituti->setFilter(QString()); });
+            steps::silent([&] { recIstituti->setFilter(QString()); });
     }
     // The form is active again when the modal registry has gone, whatever the desktop
     // reports: its activation lets the buttons follow the edit state once more.

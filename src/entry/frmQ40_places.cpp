@@ -6,6 +6,7 @@
 
 #include "Dialogs.h"
 #include "Error.h"
+#include "Steps.h"
 #include "Vb.h"
 
 #include <QApplication>
@@ -51,21 +52,18 @@ QString tre(const QString &s)
 bool frmQ40::cercaLuogo(bool nascita, const QString &Codice, QString *Comune)
 {
     AdoData &adc = nascita ? adcProvNasc : adcProvRes;
-    try {
+    bool trovato = false;
+    // An unreadable reference database: the operator learns why no code is found.
+    const bool letto = steps::showAndStop([&] {
         if (!adc.isOpen())
             adc.Refresh();
         Recordset &rs = adc.rs();
         rs.setFilter(Recordset::Criteria{{QStringLiteral("CodComune"), Codice}});
-        if (rs.RecordCount() <= 0)
-            return false;
-        if (Comune)
+        trovato = rs.RecordCount() > 0;
+        if (trovato && Comune)
             *Comune = rs.Fields(QStringLiteral("Comune")).toString();
-        return true;
-    } catch (const RuntimeError &e) {
-        // An unreadable reference database: the operator learns why no code is found.
-        ui::showError(e.description());
-        return false;
-    }
+    });
+    return letto && trovato;
 }
 
 void frmQ40::impostaLuoghi()
