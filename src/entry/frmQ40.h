@@ -348,6 +348,7 @@ private:
     void comuneLasciato(bool nascita);
     void adcmbCittadinanza_Change();
     void apriListaComuni(bool nascita);
+    void luogoScelto(const QString &provincia, const QString &comune); // SELEZIONA of the picker
 };
 
 // Colours written &H00BBGGRR (blue, green, red), as the form's colours are given.
