@@ -6,7 +6,6 @@
 #include "JOL2000_Main.h"
 #include "Steps.h"
 #include "Vb.h"
-#include "frmQ40.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -44,9 +43,9 @@ bool soloCifre(const QString &s)
 
 } // namespace
 
-frmIstituto::frmIstituto(frmQ40 *scheda)
-    : QDialog(scheda, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    , m_scheda(scheda)
+frmIstituto::frmIstituto(QWidget *owner, const QString &codiceScheda)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_codiceScheda(codiceScheda)
 {
     setObjectName(QStringLiteral("frmIstituto"));
     setWindowTitle(QStringLiteral("Dati Luogo di Intervento"));
@@ -223,7 +222,7 @@ void frmIstituto::Form_Load()
         }
     }
     if (adcIstituti.isOpen()) {
-        const QString code = m_scheda ? m_scheda->txtCodIstituto->text() : QString();
+        const QString &code = m_codiceScheda;
         steps::silent([&] {
             if (code.isEmpty() || !trovaCodice(code))
                 adcIstituti.rs().MoveFirst();
@@ -252,7 +251,7 @@ void frmIstituto::Form_Activate()
                        QStringLiteral("  -  ") + AnnoArchivio + QStringLiteral(" )"));
     if (!adcIstituti.isOpen() || adcIstituti.rs().AbsolutePosition() <= 0)
         return;
-    const QString code = m_scheda ? m_scheda->txtCodIstituto->text() : QString();
+    const QString &code = m_codiceScheda;
     steps::silent([&] {
         if (!code.isEmpty()) {
             if (code != testo(adcIstituti.rs().Fields(QStringLiteral("Codice istituto"))) &&
@@ -607,24 +606,12 @@ void frmIstituto::MostraIstituto()
 
 void frmIstituto::cbSeleziona_Click()
 {
-    frmQ40 *f = m_scheda;
     // With no institute shown (none in the registry, or it could not be read) there
     // is nothing to choose: the record form keeps its own.
-    const bool mostrato = adcIstituti.isOpen() && adcIstituti.rs().AbsolutePosition() > 0;
-    if (f && mostrato && txtCodIstituto->text() != f->txtCodIstituto->text()) {
-        f->txtCodIstituto->setText(txtCodIstituto->text());
-        f->lbComune->setText(QStringLiteral(" ") + dcComune->currentText());
-        f->lbCodProv->setText(txtProv->text());
-        f->lbUsl->setText(txtCodRegione->text() + QLatin1Char('-') + txtCodAsl->text());
-        f->lbIstituto->setText(txtDenominazione->text());
-        if (f->TipoEdit != 1)
-            f->TipoEdit = 2;
-    }
-    chiudi();
-    if (f) {
-        f->ControllaCB = true;
-        f->txtCodIstituto->setFocus(Qt::OtherFocusReason);
-    }
+    if (adcIstituti.isOpen() && adcIstituti.rs().AbsolutePosition() > 0)
+        emit selezionato({txtCodIstituto->text(), txtDenominazione->text(), txtCodRegione->text(),
+                          txtCodAsl->text(), dcComune->currentText(), txtProv->text()});
+    chiudi(QDialog::Accepted);
 }
 
 qint16 frmIstituto::ChiediSalvataggio()
@@ -652,16 +639,14 @@ void frmIstituto::cbEsci_Click()
     if (r == 7) {
         steps::silent([&] { adcIstituti.rs().CancelUpdate(); });
     }
-    chiudi();
-    if (m_scheda)
-        m_scheda->txtCodIstituto->setFocus(Qt::OtherFocusReason);
+    chiudi(QDialog::Rejected);
 }
 
-void frmIstituto::chiudi()
+void frmIstituto::chiudi(int esito)
 {
     m_chiuso = true;
     TimerIstituti->stop();
-    done(0);
+    done(esito);
 }
 
 void frmIstituto::reject()

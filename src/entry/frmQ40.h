@@ -28,6 +28,8 @@ class QBoxLayout;
 class QComboBox;
 class QHBoxLayout;
 class QFrame;
+class frmIstituto;
+struct IstitutoScelto;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -80,6 +82,9 @@ public:
     bool CheckCampo(const QString &NomeCampo);   // frmQ40_checks.cpp
     void ControlliIncrociati();                  // frmQ40_cross.cpp
     void cbModUSL_Click();                       // opens the institute registry
+    // The institute registry over this form, opening on its institute; what it chooses
+    // comes back into the form's institute box and labels.
+    std::unique_ptr<frmIstituto> registroIstituti();
 
     // --- controls
     // header
@@ -211,6 +216,7 @@ private:
     QString cittadinanzaScelta() const;              // the combo's bound code, "" when none
     void mostraIstituto(bool siglaProvincia);        // the four header labels from recIstituti
     void svuotaIstituto();                           // the institute box and its four labels
+    void istitutoScelto(const IstitutoScelto &i);    // SELEZIONA of the registry
     // Soft-limit warnings given, by box: the value warned about is not warned about again.
     QHash<QString, QString> m_avvisati;
     bool m_inVerifica = false; // no leave check now: one is talking to the operator, or a record is shown

@@ -433,13 +433,39 @@ void frmQ40::AbilitaSchede(bool on)
     sstDati->setEnabled(on);
 }
 
+std::unique_ptr<frmIstituto> frmQ40::registroIstituti()
+{
+    auto registro = std::make_unique<frmIstituto>(this, txtCodIstituto->text());
+    connect(registro.get(), &frmIstituto::selezionato, this, &frmQ40::istitutoScelto);
+    // Closed by SELEZIONA or ESCI, the registry leaves the operator in the institute box;
+    // a choice also asks for the buttons to be recomputed.
+    connect(registro.get(), &QDialog::finished, this, [this](int esito) {
+        if (esito == QDialog::Accepted)
+            ControllaCB = true;
+        txtCodIstituto->setFocus(Qt::OtherFocusReason);
+    });
+    return registro;
+}
+
+void frmQ40::istitutoScelto(const IstitutoScelto &i)
+{
+    // Choosing the institute the record already has changes nothing. The health unit
+    // is written "region-unit" here, and named once the registry has closed.
+    if (i.codice == txtCodIstituto->text())
+        return;
+    txtCodIstituto->setText(i.codice);
+    lbComune->setText(QStringLiteral(" ") + i.comune);
+    lbCodProv->setText(i.siglaProvincia);
+    lbUsl->setText(i.regione + QLatin1Char('-') + i.asl);
+    lbIstituto->setText(i.denominazione);
+    if (TipoEdit != 1)
+        TipoEdit = 2;
+}
+
 void frmQ40::cbModUSL_Click()
 {
     FormPronto = false;
-    {
-        frmIstituto registro(this);
-        registro.exec();
-    }
+    registroIstituti()->exec();
     // The registry may have added or changed institutes: read them again, and show
     // the health unit of the one chosen, written "region-unit" by the registry.
     if (!txtCodIstituto->text().isEmpty()) {

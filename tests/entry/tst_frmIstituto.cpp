@@ -80,7 +80,7 @@ class tst_frmIstituto : public QObject
         // would activate the record form over the registry
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
-        auto r = std::make_unique<frmIstituto>(f);
+        auto r = f->registroIstituti();
         r->show();
         r->activateWindow();
         if (!QTest::qWaitForWindowActive(r.get()))
