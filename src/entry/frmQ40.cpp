@@ -106,6 +106,9 @@ bool frmQ40::Form_Load()
     };
     passo([&] { campi_scheda::carica(CampiScheda, AnnoArchivio); });
     passo([&] {
+        m_legami.costruisci(CampiScheda, *this, [this](const QString &n) { return gruppo(n); });
+    });
+    passo([&] {
         cbComuneNascita->setProperty("Tag", QStringLiteral("False"));
         cbComuneResidenza->setProperty("Tag", QStringLiteral("False"));
     });

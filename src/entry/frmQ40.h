@@ -13,6 +13,7 @@
 //   frmQ40_places.cpp     place and nationality codes
 #include "AdoData.h"
 #include "DatiQ40.h"
+#include "LegamiScheda.h"
 #include "Recordset.h"
 
 #include <QColor>
@@ -37,9 +38,6 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 class QTimer;
-
-// A control array of option buttons: the index of a button is its code.
-using OptionGroup = QMap<int, QRadioButton *>;
 
 class frmQ40 : public QWidget
 {
@@ -155,6 +153,8 @@ public:
 
     // Every option group by its name ("opStatCiv").
     OptionGroup *gruppo(const QString &Nome);
+    // The binding table: each field of the field table with its control, column and kind.
+    const LegamiScheda &legami() const { return m_legami; }
     // Every text box whose name begins with "txt", in the order of the form.
     QList<QLineEdit *> caselle() const;
 
@@ -206,13 +206,12 @@ private:
     // checks (frmQ40_checks.cpp)
     void CheckCampoInvio(const QString &Nome);
     bool CampoValido(const QString &Nome);
-    bool luogoValido(bool nascita); // the place code of a side's two boxes is in the table
+    bool luogoValido(const Legame &l); // the place code of a half and its pair is in the table
 
     // their helpers and state
     friend class tst_checks;
     void collegaVerifiche(); // at creation: the change handler of the malformations box
     void txtMalformazioniFetali_Change();
-    QLineEdit *casellaDi(const QString &Nome) const; // a data box by name, letter case ignored
     QString cittadinanzaScelta() const;              // the combo's bound code, "" when none
     void mostraIstituto(bool siglaProvincia);        // the four header labels from recIstituti
     void svuotaIstituto();                           // the institute box and its four labels
@@ -259,13 +258,18 @@ private:
     void mostraIntero(QLineEdit *box, const QString &testo);
     // What a store writes: the archive's own value for a box left as the record
     // showed it, else the box's text; for a place, the code of its two boxes.
-    QVariant valoreDaSalvare(const Campo &c, const QLineEdit *box) const;
-    QVariant luogoDaSalvare(bool nascita) const;
+    QVariant valoreDaSalvare(const Legame &l) const;
+    QVariant luogoDaSalvare(const Legame &l) const; // of either half
+    // Loading one field: its value into its control, then the controls that follow it.
+    using Colonna = std::function<QString(const QString &nome)>;
+    void mostraCampo(const Legame &l, const Colonna &colonna);
+    void seguiCampo(const Legame &l, const Colonna &colonna);
     void ricordaMostrati();
     QHash<QString, QString> m_mostrati;  // control name -> the text the record showed
     QHash<QString, QVariant> m_archivio; // column -> the value the archive holds
 
     DatiQ40 CampiScheda;
+    LegamiScheda m_legami; // built with CampiScheda at load
     std::unique_ptr<Recordset> recIstituti;
     bool FormPronto = false;
     QWidget *ControlloCorrente = nullptr;

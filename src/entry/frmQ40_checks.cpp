@@ -47,16 +47,6 @@ void frmQ40::collegaVerifiche()
             [this] { txtMalformazioniFetali_Change(); });
 }
 
-QLineEdit *frmQ40::casellaDi(const QString &Nome) const
-{
-    if (stesso(Nome, "txtCodIstituto"))
-        return txtCodIstituto;
-    for (QLineEdit *t : caselle())
-        if (t->objectName().compare(Nome, Qt::CaseInsensitive) == 0)
-            return t;
-    return nullptr;
-}
-
 QString frmQ40::cittadinanzaScelta() const
 {
     return adcmbCittadinanza->currentIndex() >= 0 ? adcmbCittadinanza->currentData().toString()
@@ -89,8 +79,9 @@ void frmQ40::svuotaIstituto()
 bool frmQ40::CheckCampo(const QString &NomeCampo)
 {
     using namespace regole_campo;
-    QLineEdit *box = casellaDi(NomeCampo);
-    Campo *c = CampiScheda.Item(NomeCampo);
+    const Legame *l = m_legami.di(NomeCampo);
+    QLineEdit *box = l ? l->casella : nullptr;
+    Campo *c = l ? l->campo : nullptr;
     ControlloCorrente = box;
     if (!box || !c) {
         ui::msgBox(QStringLiteral("Campo non trovato: ") + NomeCampo);
@@ -107,9 +98,8 @@ bool frmQ40::CheckCampo(const QString &NomeCampo)
     }
     TestoMessaggio = messaggioIntervallo(*c);
 
-    switch (c->NumCar) {
-    case 2:
-    case 4: {
+    switch (l->tipo) {
+    case Legame::Tipo::Numero: {
         // A soft limit is a warning once for its value: the value is accepted, and
         // leaving the box again with it moves on.
         const auto avvisato = m_avvisati.constFind(box->objectName());
@@ -150,9 +140,7 @@ bool frmQ40::CheckCampo(const QString &NomeCampo)
         return false;
     }
 
-    case 3: {
-        if (!stesso(NomeCampo, "txtCodCittadinanza"))
-            return false;
+    case Legame::Tipo::Cittadinanza: {
         steps::showAndGoOn(
             [&] { impostaCittadinanza(vb::Format(box->text(), QStringLiteral("000"))); },
             steps::Box::Plain);
@@ -181,7 +169,7 @@ bool frmQ40::CheckCampo(const QString &NomeCampo)
         return true;
     }
 
-    case 8: {
+    case Legame::Tipo::Istituto: {
         bool trovato = false;
         steps::showAndGoOn([&] { trovato = trovaIstituto(box->text()); }, steps::Box::Plain);
         if (trovato)
@@ -207,7 +195,7 @@ void frmQ40::campoLasciato(const QString &Nome)
         return;
     const QScopedValueRollback guard(m_inVerifica, true);
 
-    QLineEdit *box = casellaDi(Nome);
+    QLineEdit *box = m_legami.casella(Nome);
     if (!box)
         return;
     const auto indietro = [&] { box->setFocus(Qt::OtherFocusReason); };
@@ -263,9 +251,10 @@ void frmQ40::CheckCampoInvio(const QString &Nome)
     QCoreApplication::processEvents();
     FormPronto = false;
 
-    QLineEdit *box = casellaDi(Nome);
+    const Legame *l = m_legami.di(Nome);
+    QLineEdit *box = l ? l->casella : nullptr;
     ControlloCorrente = box;
-    CampoCorrente = CampiScheda.Item(Nome);
+    CampoCorrente = l ? l->campo : nullptr;
     if (!box)
         return;
 
@@ -304,15 +293,15 @@ void frmQ40::CheckCampoInvio(const QString &Nome)
     QCoreApplication::processEvents();
 }
 
-bool frmQ40::luogoValido(bool nascita)
+bool frmQ40::luogoValido(const Legame &l)
 {
     // The place as its two boxes stand, which is the code a store writes: a look-up
     // made earlier on this side (of another record, or of half a code) says nothing
     // of it, and a code with an empty half is missing.
-    const QString codice = luogoDaSalvare(nascita).toString();
+    const QString codice = luogoDaSalvare(l).toString();
     if (codice.size() != 6 || !regole_campo::numero(codice))
         return false;
-    AdoData &adc = nascita ? adcProvNasc : adcProvRes;
+    AdoData &adc = l.nascita ? adcProvNasc : adcProvRes;
     bool trovato = false;
     steps::silent([&] {
         if (!adc.isOpen())
@@ -326,30 +315,28 @@ bool frmQ40::luogoValido(bool nascita)
 bool frmQ40::CampoValido(const QString &Nome)
 {
     bool valido = false;
-    QLineEdit *box = casellaDi(Nome);
-    Campo *c = CampiScheda.Item(Nome);
+    const Legame *l = m_legami.di(Nome);
+    QLineEdit *box = l ? l->casella : nullptr;
+    Campo *c = l ? l->campo : nullptr;
     ControlloCorrente = box;
     CampoCorrente = c;
 
     if (box && c && !box->text().isEmpty()) {
         const QString v = box->text();
-        switch (c->NumCar) {
-        case 1:
-        case 2:
-        case 4:
-            valido = regole_campo::valido(*c, v, txtCondProf->text());
+        switch (l->tipo) {
+        case Legame::Tipo::Codice:
+        case Legame::Tipo::Numero:
+            valido = regole_campo::valido(*c, v, m_legami.testo(QStringLiteral("CondProf")));
             break;
-        case 3:
-            if (stesso(Nome, "txtCodCittadinanza")) {
-                steps::silent([&] { impostaCittadinanza(vb::Format(v, QStringLiteral("000"))); });
-                valido = !cittadinanzaScelta().isEmpty();
-            } else if (stesso(Nome, "txtCodPrvNasc") || stesso(Nome, "txtCodComNasc")) {
-                valido = luogoValido(true);
-            } else if (stesso(Nome, "txtCodPrvRes") || stesso(Nome, "txtCodComRes")) {
-                valido = luogoValido(false);
-            }
+        case Legame::Tipo::Cittadinanza:
+            steps::silent([&] { impostaCittadinanza(vb::Format(v, QStringLiteral("000"))); });
+            valido = !cittadinanzaScelta().isEmpty();
             break;
-        case 8:
+        case Legame::Tipo::Provincia:
+        case Legame::Tipo::Comune:
+            valido = luogoValido(*l);
+            break;
+        case Legame::Tipo::Istituto:
             steps::silent([&] { valido = trovaIstituto(v); });
             if (valido) {
                 steps::silent([&] { mostraIstituto(false); });

@@ -106,22 +106,23 @@ void frmQ40::mostraIntero(QLineEdit *box, const QString &testo)
     adattaLarghezza(box, propria);
 }
 
-QVariant frmQ40::valoreDaSalvare(const Campo &c, const QLineEdit *box) const
+QVariant frmQ40::valoreDaSalvare(const Legame &l) const
 {
     // A box as the record showed it stores the archive's own value, a missing one too.
-    const auto mostrato = m_mostrati.constFind(c.Controllo);
-    const auto archivio = m_archivio.constFind(c.Nome);
-    if (mostrato != m_mostrati.cend() && archivio != m_archivio.cend() && *mostrato == box->text())
+    const auto mostrato = m_mostrati.constFind(l.campo->Controllo);
+    const auto archivio = m_archivio.constFind(l.colonna);
+    if (mostrato != m_mostrati.cend() && archivio != m_archivio.cend() &&
+        *mostrato == l.casella->text())
         return *archivio;
-    return box->text();
+    return l.casella->text();
 }
 
-QVariant frmQ40::luogoDaSalvare(bool nascita) const
+QVariant frmQ40::luogoDaSalvare(const Legame &l) const
 {
-    QLineEdit *P = nascita ? txtCodPrvNasc : txtCodPrvRes;
-    QLineEdit *C = nascita ? txtCodComNasc : txtCodComRes;
-    const QString colonna = nascita ? QStringLiteral("CodPrvNasc") : QStringLiteral("CodPrvRes");
-    const auto archivio = m_archivio.constFind(colonna);
+    const bool provincia = l.tipo == Legame::Tipo::Provincia;
+    QLineEdit *P = provincia ? l.casella : l.coppia;
+    QLineEdit *C = provincia ? l.coppia : l.casella;
+    const auto archivio = m_archivio.constFind(l.luogo);
     if (archivio != m_archivio.cend() && m_mostrati.value(P->objectName()) == P->text() &&
         m_mostrati.contains(C->objectName()) && m_mostrati.value(C->objectName()) == C->text())
         return *archivio;
@@ -134,14 +135,13 @@ void frmQ40::ricordaMostrati()
     m_archivio.clear();
     if (!recSchedeQ40)
         return;
-    for (const Campo &c : CampiScheda) {
-        auto *box = findChild<QLineEdit *>(c.Controllo);
-        if (!box)
+    for (const Legame &l : m_legami) {
+        if (!l.casella)
             continue;
-        m_mostrati.insert(c.Controllo, box->text());
-        if (c.Controllo.startsWith(QLatin1String("txtCodCom")))
+        m_mostrati.insert(l.campo->Controllo, l.casella->text());
+        if (l.colonna.isEmpty())
             continue; // halves of the place codes, which are their province's columns
-        steps::silent([&] { m_archivio.insert(c.Nome, recSchedeQ40->Fields(c.Nome)); });
+        steps::silent([&] { m_archivio.insert(l.colonna, recSchedeQ40->Fields(l.colonna)); });
     }
 }
 
@@ -240,102 +240,9 @@ void frmQ40::LeggiCampi()
             return QString();
         }
     };
-    for (const Campo &c : CampiScheda) {
-        QWidget *w = findChild<QWidget *>(c.Controllo);
-        auto *box = qobject_cast<QLineEdit *>(w);
-        steps::silent([&] {
-            if (c.Controllo == QLatin1String("lbNomeFile")) {
-                lbNomeFile->setText(QStringLiteral("  ") + colonna(c.Nome));
-            } else if (c.Controllo == QLatin1String("lbNumScheda")) {
-                lbNumScheda->setText(colonna(c.Nome));
-            } else if (c.Controllo == QLatin1String("txtCodPrvNasc") ||
-                       c.Controllo == QLatin1String("txtCodPrvRes")) {
-                const bool nascita = c.Controllo == QLatin1String("txtCodPrvNasc");
-                const QString code = colonna(c.Nome);
-                // A code shorter than six characters lacks its municipality: the
-                // province half is never shown twice. One longer shows all the rest.
-                mostraIntero(box, code.left(3).trimmed());
-                mostraIntero(nascita ? txtCodComNasc : txtCodComRes, code.mid(3).trimmed());
-                AdoData &adc = nascita ? adcProvNasc : adcProvRes;
-                if (!adc.isOpen()) {
-                    adc.Refresh();
-                    QCoreApplication::processEvents();
-                }
-            } else if (c.Controllo != QLatin1String("txtCodComNasc") &&
-                       c.Controllo != QLatin1String("txtCodComRes") && box) {
-                mostraIntero(box, colonna(c.Nome));
-            }
-        });
-
-        steps::silent([&] {
-            switch (c.NumCar) {
-            case 1: {
-                if (c.Nome == QLatin1String("RegRicovero"))
-                    QCoreApplication::processEvents();
-                const QString v = box ? box->text() : QString();
-                const QString group = QStringLiteral("op") + c.Nome;
-                if (v.isEmpty() || (c.Nome == QLatin1String("Assenso") && vb::Val(v) == 0))
-                    opClear(group, 0, false);
-                else
-                    opClear(group, qint16(vb::Val(v)), true);
-                if (c.Nome == QLatin1String("CondProf")) {
-                    if (v == QLatin1String("1") || v == QLatin1String("9")) {
-                        abilitaLavoro(true);
-                    } else {
-                        txtPosProf->setText(QStringLiteral("0"));
-                        txtRamoAtt->setText(QStringLiteral("0"));
-                        opClear(QStringLiteral("opPosProf"), 0, false);
-                        opClear(QStringLiteral("opRamoAtt"), 0, false);
-                        abilitaLavoro(false);
-                    }
-                } else if (c.Nome == QLatin1String("TipoInt")) {
-                    txtTipoIntAltro->setEnabled(v == QLatin1String("5"));
-                }
-                break;
-            }
-            case 3:
-                // The place named is the one of the stored code: one that is no code of
-                // six digits names none, though its halves might read as one.
-                if (c.Controllo == QLatin1String("txtCodComNasc")) {
-                    mostraLuogo(true, colonna(QStringLiteral("CodPrvNasc")));
-                } else if (c.Controllo == QLatin1String("txtCodComRes")) {
-                    mostraLuogo(false, colonna(QStringLiteral("CodPrvRes")));
-                } else if (c.Controllo == QLatin1String("txtCodCittadinanza")) {
-                    impostaCittadinanza(vb::Format(box->text(), QStringLiteral("000")));
-                    QCoreApplication::processEvents();
-                }
-                break;
-            case 8: {
-                const QString code = colonna(c.Nome);
-                mostraIntero(box, code);
-                if (!trovaIstituto(code)) {
-                    box->clear();
-                    lbIstituto->clear();
-                    lbUsl->clear();
-                    lbCodProv->clear();
-                    lbComune->clear();
-                    break;
-                }
-                // Each label on its own: one that cannot be read stays empty.
-                const auto campo = [&](const char *nome) {
-                    try {
-                        return testo(recIstituti->Fields(QString::fromUtf8(nome)));
-                    } catch (const RuntimeError &) {
-                        return QString();
-                    }
-                };
-                lbIstituto->setText(QStringLiteral(" ") + campo("Denominazione"));
-                lbComune->setText(QStringLiteral(" ") + campo("Denominazione comune"));
-                const QString usl = campo("USL");
-                lbUsl->setText(usl == QLatin1String(" - ") ? QStringLiteral(" Sconosciuta")
-                                                           : QStringLiteral(" ") + usl);
-                lbCodProv->setText(campo("Codice provincia"));
-                break;
-            }
-            default:
-                break;
-            }
-        });
+    for (const Legame &l : m_legami) {
+        steps::silent([&] { mostraCampo(l, colonna); });
+        steps::silent([&] { seguiCampo(l, colonna); });
     }
 
     bool completa = false;
@@ -350,6 +257,106 @@ void frmQ40::LeggiCampi()
     cbNuovo->setFocus(Qt::OtherFocusReason);
 }
 
+void frmQ40::mostraCampo(const Legame &l, const Colonna &colonna)
+{
+    using T = Legame::Tipo;
+    switch (l.tipo) {
+    case T::EtichettaFile:
+        l.etichetta->setText(QStringLiteral("  ") + colonna(l.colonna));
+        break;
+    case T::EtichettaNumero:
+        l.etichetta->setText(colonna(l.colonna));
+        break;
+    case T::Provincia: {
+        const QString code = colonna(l.colonna);
+        // A code shorter than six characters lacks its municipality: the province half
+        // is never shown twice. One longer shows all the rest.
+        mostraIntero(l.casella, code.left(3).trimmed());
+        mostraIntero(l.coppia, code.mid(3).trimmed());
+        AdoData &adc = l.nascita ? adcProvNasc : adcProvRes;
+        if (!adc.isOpen()) {
+            adc.Refresh();
+            QCoreApplication::processEvents();
+        }
+        break;
+    }
+    case T::Comune:
+        break; // shown with its province
+    default:
+        mostraIntero(l.casella, colonna(l.colonna));
+        break;
+    }
+}
+
+void frmQ40::seguiCampo(const Legame &l, const Colonna &colonna)
+{
+    using T = Legame::Tipo;
+    const Campo &c = *l.campo;
+    switch (l.tipo) {
+    case T::Codice: {
+        if (c.Nome == QLatin1String("RegRicovero"))
+            QCoreApplication::processEvents();
+        const QString v = l.casella->text();
+        if (v.isEmpty() || (c.Nome == QLatin1String("Assenso") && vb::Val(v) == 0))
+            opClear(l.nomeGruppo(), 0, false);
+        else
+            opClear(l.nomeGruppo(), qint16(vb::Val(v)), true);
+        if (c.Nome == QLatin1String("CondProf")) {
+            if (v == QLatin1String("1") || v == QLatin1String("9")) {
+                abilitaLavoro(true);
+            } else {
+                txtPosProf->setText(QStringLiteral("0"));
+                txtRamoAtt->setText(QStringLiteral("0"));
+                opClear(QStringLiteral("opPosProf"), 0, false);
+                opClear(QStringLiteral("opRamoAtt"), 0, false);
+                abilitaLavoro(false);
+            }
+        } else if (c.Nome == QLatin1String("TipoInt")) {
+            txtTipoIntAltro->setEnabled(v == QLatin1String("5"));
+        }
+        break;
+    }
+    case T::Comune:
+        // The place named is the one of the stored code: one that is no code of six
+        // digits names none, though its halves might read as one.
+        mostraLuogo(l.nascita, colonna(l.luogo));
+        break;
+    case T::Cittadinanza:
+        impostaCittadinanza(vb::Format(l.casella->text(), QStringLiteral("000")));
+        QCoreApplication::processEvents();
+        break;
+    case T::Istituto: {
+        const QString code = colonna(l.colonna);
+        mostraIntero(l.casella, code);
+        if (!trovaIstituto(code)) {
+            l.casella->clear();
+            lbIstituto->clear();
+            lbUsl->clear();
+            lbCodProv->clear();
+            lbComune->clear();
+            break;
+        }
+        // Each label on its own: one that cannot be read stays empty.
+        const auto campo = [&](const char *nome) {
+            try {
+                return testo(recIstituti->Fields(QString::fromUtf8(nome)));
+            } catch (const RuntimeError &) {
+                return QString();
+            }
+        };
+        lbIstituto->setText(QStringLiteral(" ") + campo("Denominazione"));
+        lbComune->setText(QStringLiteral(" ") + campo("Denominazione comune"));
+        const QString usl = campo("USL");
+        lbUsl->setText(usl == QLatin1String(" - ") ? QStringLiteral(" Sconosciuta")
+                                                   : QStringLiteral(" ") + usl);
+        lbCodProv->setText(campo("Codice provincia"));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
 void frmQ40::SalvaCampi()
 {
     if (!recSchedeQ40)
@@ -359,22 +366,24 @@ void frmQ40::SalvaCampi()
     if (!rs.State() || (rs.EditMode() == Recordset::adEditNone && (rs.IsBOF() || rs.IsEOF()))) {
         throw RuntimeError(QStringLiteral("Nessuna scheda corrente in cui scrivere."));
     }
-    steps::silent([&] { rs.setField(QStringLiteral("NumScheda"), lbNumScheda->text()); });
-    steps::silent([&] { rs.setField(QStringLiteral("NomeFile"), lbNomeFile->text().trimmed()); });
-    for (const Campo &c : CampiScheda) {
-        if (!c.Controllo.startsWith(QLatin1String("txt")) ||
-            c.Controllo.startsWith(QLatin1String("txtCodCom")))
-            continue;
-        auto *box = findChild<QLineEdit *>(c.Controllo);
-        if (!box)
-            continue;
+    for (const Legame &l : m_legami) {
         steps::silent([&] {
-            if (c.Controllo == QLatin1String("txtCodPrvNasc"))
-                rs.setField(c.Nome, luogoDaSalvare(true));
-            else if (c.Controllo == QLatin1String("txtCodPrvRes"))
-                rs.setField(c.Nome, luogoDaSalvare(false));
-            else
-                rs.setField(c.Nome, valoreDaSalvare(c, box));
+            switch (l.tipo) {
+            case Legame::Tipo::EtichettaFile:
+                rs.setField(l.colonna, l.etichetta->text().trimmed());
+                break;
+            case Legame::Tipo::EtichettaNumero:
+                rs.setField(l.colonna, l.etichetta->text());
+                break;
+            case Legame::Tipo::Provincia:
+                rs.setField(l.colonna, luogoDaSalvare(l));
+                break;
+            case Legame::Tipo::Comune:
+                break; // stored with its province
+            default:
+                rs.setField(l.colonna, valoreDaSalvare(l));
+                break;
+            }
         });
     }
     // The health unit and the province letters follow the institute; an empty or
