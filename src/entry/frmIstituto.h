@@ -24,7 +24,6 @@ struct IstitutoScelto {
 class frmIstituto : public QDialog
 {
     Q_OBJECT
-    friend class tst_frmIstituto;
 
 public:
     // `codiceScheda` is the code in the record form's institute box: the registry

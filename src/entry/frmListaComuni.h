@@ -45,7 +45,6 @@ struct OrigineDati {
 class frmListaComuni : public QDialog
 {
     Q_OBJECT
-    friend class tst_frmListaComuni;
 
 public:
     // Owned by `owner` (the record form for the birth place), or by none.

@@ -42,10 +42,6 @@ class QTimer;
 class frmQ40 : public QWidget
 {
     Q_OBJECT
-    friend class tst_frmQ40;
-    friend class tst_timer;
-    friend class tst_lifecycle;
-    friend class tst_strada;
 
 public:
     static frmQ40 *instance(); // creates the window when it is not loaded (not yet its load)
@@ -153,8 +149,13 @@ public:
 
     // Every option group by its name ("opStatCiv").
     OptionGroup *gruppo(const QString &Nome);
-    // The binding table: each field of the field table with its control, column and kind.
+    // The field table as the load made it (its year bounds follow the open archive), and
+    // the binding table built with it: each field with its control, column and kind.
+    const DatiQ40 &campi() const { return CampiScheda; }
     const LegamiScheda &legami() const { return m_legami; }
+
+    // The tests' one way inside the form, defined below.
+    struct PerProve;
     // Every text box whose name begins with "txt", in the order of the form.
     QList<QLineEdit *> caselle() const;
 
@@ -209,7 +210,6 @@ private:
     bool luogoValido(const Legame &l); // the place code of a half and its pair is in the table
 
     // their helpers and state
-    friend class tst_checks;
     void collegaVerifiche(); // at creation: the change handler of the malformations box
     void txtMalformazioniFetali_Change();
     QString cittadinanzaScelta() const;              // the combo's bound code, "" when none
@@ -241,8 +241,6 @@ private:
     void abilitaLavoro(bool on);
 
     // loading and saving: the institutes and their look-up (frmQ40_loadsave.cpp)
-    friend class tst_loadsave;
-    friend class tst_frmIstituto;
 public:
     // Opens recIstituti anew on the reference database: at load and when the
     // institute registry has closed (it may have changed the institutes).
@@ -310,7 +308,6 @@ private:
 
     // --- guided keyboard entry, the Tab chain, leaving a box, place codes
     //     (frmQ40_keys.cpp, frmQ40_places.cpp)
-    friend class tst_frmQ40_keys;
 
 public:
     // The tab index of a control by name (1000 for a control without one).
@@ -359,6 +356,21 @@ private:
     void adcmbCittadinanza_Change();
     void apriListaComuni(bool nascita);
     void luogoScelto(const QString &provincia, const QString &comune); // SELEZIONA of the picker
+};
+
+// What the tests set, read or run of the form's inside on their own: the flags of
+// its state, the completeness the store writes, the institutes' record set, and the
+// private procedures they drive one at a time. Nothing of the program uses it.
+struct frmQ40::PerProve {
+    static bool &FormPronto(frmQ40 &f) { return f.FormPronto; }
+    static QString &UltimoTxt(frmQ40 &f) { return f.UltimoTxt; }
+    static bool &DatiOK(frmQ40 &f) { return f.CampiScheda.DatiOK; }
+    static const QVariant &Risposta(const frmQ40 &f) { return f.Risposta; }
+    static const Recordset *recIstituti(const frmQ40 &f) { return f.recIstituti.get(); }
+    static void PulisciCampi(frmQ40 &f) { f.PulisciCampi(); }
+    static bool CampoValido(frmQ40 &f, const QString &Nome) { return f.CampoValido(Nome); }
+    static void CheckCampoInvio(frmQ40 &f, const QString &Nome) { f.CheckCampoInvio(Nome); }
+    static void campoLasciato(frmQ40 &f, const QString &Nome) { f.campoLasciato(Nome); }
 };
 
 // Colours written &H00BBGGRR (blue, green, red), as the form's colours are given.
