@@ -1,4 +1,4 @@
 #pragma once
-// Connects the hooks of WindowHooks.h: the main window's buttons to the windows
-// of the other folders, and those windows to the main window.
+// Connects the main window's buttons to the windows of the other folders,
+// and those windows to the main window.
 void wireWindows();

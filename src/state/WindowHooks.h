@@ -1,14 +1,13 @@
 #pragma once
-// How a window reaches a window of another folder without including it. The
-// program's wiring (src/program/Wiring.cpp) connects each hook to its window; an
-// unwired hook does nothing, and an unwired main window is never loaded.
-#include <QWidget>
-
+// The windows that the main window opens, and the main window for the windows
+// that take its place. The program wires each hook to its window (src/program);
+// an unwired hook does nothing, and an unwired main window is never loaded.
 #include <functional>
+
+class QWidget;
 
 namespace hooks {
 
-// The windows that the main window opens.
 inline std::function<void()> showSomma;        // frmSomma
 inline std::function<void()> showQ40;          // frmQ40, Chiamante already "1"
 inline std::function<void()> showWekPar;       // FrmWekPar
@@ -17,13 +16,6 @@ inline std::function<void()> showLista;        // frmLista
 // FrmWekExp shown modal and owned by the record list (its questionnaire button);
 // the list has set PeriodoQuestionario and FileQuestionario before.
 inline std::function<void(QWidget *owner)> showWekDaLista;
-
-// The main window, for the windows that take its place and give it back:
-// frmMain::instance() (loading it when it is not loaded), frmMain::loaded()
-// and frmMain::unload(). Windows call the three functions below.
-inline std::function<QWidget *()> mainWindowInstance;
-inline std::function<QWidget *()> mainWindowLoaded;
-inline std::function<void()> mainWindowUnload;
 
 inline void run(const std::function<void()> &h)
 {
@@ -37,18 +29,17 @@ inline void run(const std::function<void(QWidget *)> &h, QWidget *owner)
         h(owner);
 }
 
-// The main window, loaded when it is not, and shown.
-inline QWidget *showMain()
-{
-    QWidget *m = mainWindowInstance ? mainWindowInstance() : nullptr;
-    if (m)
-        m->show();
-    return m;
-}
+// The main window: frmMain::instance() (loading it when it is not loaded),
+// frmMain::loaded() and frmMain::unload(), for the windows that take its place.
+inline std::function<QWidget *()> mainWindowInstance;
+inline std::function<QWidget *()> mainWindowLoaded;
+inline std::function<void()> mainWindowUnload;
 
+// Windows reach the main window through these three (src/state/WindowHooks.cpp).
+// Loads it when it is not loaded and shows it; nullptr when unwired.
+QWidget *showMain();
 // The loaded main window, or nullptr.
-inline QWidget *loadedMain() { return mainWindowLoaded ? mainWindowLoaded() : nullptr; }
-
-inline void unloadMain() { run(mainWindowUnload); }
+QWidget *loadedMain();
+void unloadMain();
 
 } // namespace hooks
