@@ -8,7 +8,7 @@
 #include "JOL2000_Main.h"
 #include "Steps.h"
 #include "Vb.h"
-#include "frmMain.h"
+#include "WindowHooks.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -138,9 +138,8 @@ bool frmQ40::Form_Load()
             if (tornaAllaLista)
                 tornaAllaLista();
         } else {
-            frmMain *m = frmMain::instance();
-            m->show();
-            m->activateWindow();
+            if (QWidget *m = hooks::showMain())
+                m->activateWindow();
         }
         unload();
         ui::setArrow();
@@ -163,7 +162,7 @@ bool frmQ40::Form_Load()
     TipoEdit = 0;
     ControllaCB = true;
     FormPronto = true;
-    passo([&] { frmMain::unload(); });
+    passo([&] { hooks::unloadMain(); });
     ui::setArrow();
     TimerQ40->start();
     return true;
@@ -189,7 +188,7 @@ void frmQ40::cbEsci_Click()
             tornaAllaLista();
         ui::setArrow();
     } else {
-        frmMain::instance()->show();
+        hooks::showMain();
     }
     unload();
     ui::setArrow();

@@ -1,6 +1,7 @@
 #pragma once
-// The windows that the main window opens. The executable wires each hook to its
-// window; an unwired hook does nothing.
+// The windows that the main window opens, and the main window for the windows
+// that take its place. The program wires each hook to its window (src/program);
+// an unwired hook does nothing, and an unwired main window is never loaded.
 #include <functional>
 
 class QWidget;
@@ -27,5 +28,18 @@ inline void run(const std::function<void(QWidget *)> &h, QWidget *owner)
     if (h)
         h(owner);
 }
+
+// The main window: frmMain::instance() (loading it when it is not loaded),
+// frmMain::loaded() and frmMain::unload(), for the windows that take its place.
+inline std::function<QWidget *()> mainWindowInstance;
+inline std::function<QWidget *()> mainWindowLoaded;
+inline std::function<void()> mainWindowUnload;
+
+// Windows reach the main window through these three (src/state/WindowHooks.cpp).
+// Loads it when it is not loaded and shows it; nullptr when unwired.
+QWidget *showMain();
+// The loaded main window, or nullptr.
+QWidget *loadedMain();
+void unloadMain();
 
 } // namespace hooks

@@ -2,6 +2,7 @@
 
 #include "WindowHooks.h"
 #include "frmLista.h"
+#include "frmMain.h"
 #include "frmOmburExp.h"
 #include "frmQ40.h"
 #include "frmSomma.h"
@@ -21,4 +22,7 @@ void wireWindows()
     hooks::showWekDaLista = [](QWidget *owner) { FrmWekExp::Mostra(owner); };
     hooks::showOmburExp = [] { frmOmburExp::Show(); };
     hooks::showSomma = [] { frmSomma::Show(); };
+    hooks::mainWindowInstance = [] { return frmMain::instance(); };
+    hooks::mainWindowLoaded = [] { return frmMain::loaded(); };
+    hooks::mainWindowUnload = [] { frmMain::unload(); };
 }
