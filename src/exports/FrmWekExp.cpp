@@ -6,6 +6,7 @@
 #include "Printer.h"
 #include "QuestionarioWEK.h"
 #include "Text.h"
+#include "Vb.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -31,9 +32,9 @@ QPushButton *pulsante(QWidget *parent, const char *name, const char *caption, in
 }
 } // namespace
 
-FrmWekExp *FrmWekExp::Mostra(QWidget *owner)
+FrmWekExp *FrmWekExp::Mostra(const QuestionarioWEK::Richiesta &richiesta, QWidget *owner)
 {
-    auto *f = new FrmWekExp(owner);
+    auto *f = new FrmWekExp(richiesta, owner);
     g_loaded = f;
     f->setWindowModality(Qt::ApplicationModal);
     f->show();
@@ -46,7 +47,14 @@ FrmWekExp *FrmWekExp::loaded()
     return g_loaded && !g_loaded->objectName().isEmpty() ? g_loaded.data() : nullptr;
 }
 
-FrmWekExp::FrmWekExp(QWidget *owner) : QDialog(owner)
+QuestionarioWEK::Richiesta FrmWekExp::sullArchivioAperto(qint16 periodo, const QString &file,
+                                                         const QString &filtro)
+{
+    return {vb::pathFromConn(ConnArchivio), file, AnnoArchivio, periodo, filtro};
+}
+
+FrmWekExp::FrmWekExp(const QuestionarioWEK::Richiesta &richiesta, QWidget *owner)
+    : QDialog(owner), m_richiesta(richiesta)
 {
     setObjectName(QStringLiteral("FrmWekExp"));
     setWindowTitle(QStringLiteral("Esporta Questionario JOL"));
@@ -87,30 +95,16 @@ FrmWekExp::FrmWekExp(QWidget *owner) : QDialog(owner)
 
 QString FrmWekExp::percorsi() const
 {
-    return QStringLiteral(" da ") + archivePath() + QStringLiteral(" a ") + FileQuestionario;
-}
-
-QString FrmWekExp::filtro()
-{
-    if (PeriodoQuestionario > 0)
-        return QStringLiteral("Val([mint]) Between ") + MeseIniziale + QStringLiteral(" And ") + MeseFinale +
-               QLatin1Char(' ');
-    if (FormCaricato(QStringLiteral("frmLista"))) {
-        const auto windows = QApplication::topLevelWidgets();
-        for (QWidget *w : windows)
-            if (w->objectName() == QLatin1String("frmLista"))
-                return w->property("ListaWhere").toString();
-    }
-    return QString();
+    return QStringLiteral(" da ") + m_richiesta.archivio + QStringLiteral(" a ") + m_richiesta.file;
 }
 
 void FrmWekExp::cbGenera_Click()
 {
     LblInfo->setText(QStringLiteral("Export in corso...\n\n") + percorsi());
-    GeneraQuestionario(filtro());
+    GeneraQuestionario();
 }
 
-void FrmWekExp::GeneraQuestionario(const QString &filtro)
+void FrmWekExp::GeneraQuestionario()
 {
     cbEsci->setFocus();
     cbVisualizza->setEnabled(false);
@@ -133,7 +127,7 @@ void FrmWekExp::GeneraQuestionario(const QString &filtro)
         QCoreApplication::processEvents();
     };
     try {
-        const auto esito = QuestionarioWEK::GeneraQuestionario(filtro, avanzamento);
+        const auto esito = QuestionarioWEK::GeneraQuestionario(m_richiesta, avanzamento);
         if (!self)
             return;
         if (esito == QuestionarioWEK::Esito::NessunDato) {
@@ -160,7 +154,7 @@ void FrmWekExp::GeneraQuestionario(const QString &filtro)
         unloadForm(this);
 }
 
-void FrmWekExp::cbVisualizza_Click() { ui::textViewer().open(FileQuestionario); }
+void FrmWekExp::cbVisualizza_Click() { ui::textViewer().open(m_richiesta.file); }
 
 void FrmWekExp::StampaQuestionario(prn::Printer &p, const QString &path)
 {
@@ -191,7 +185,7 @@ void FrmWekExp::cbStampa_Click()
     }
     try {
         ui::setHourglass();
-        StampaQuestionario(p, FileQuestionario);
+        StampaQuestionario(p, m_richiesta.file);
         ui::setArrow();
     } catch (const RuntimeError &e) {
         ui::setArrow();

@@ -122,8 +122,13 @@ void FrmWekPar::CmdOk_Click()
         FileQuestionario = files::inProgram(QStringLiteral("wek/") + NomeArchivio + QLatin1Char('_') +
                                             QString::number(PeriodoQuestionario) + QStringLiteral(".txt"));
     }
+    // The run is fixed here, over the archive the file is named after.
+    const QString filtro =
+        PeriodoQuestionario > 0 ? QuestionarioWEK::filtroMesi(MeseIniziale, MeseFinale) : QString();
+    const QuestionarioWEK::Richiesta richiesta =
+        FrmWekExp::sullArchivioAperto(PeriodoQuestionario, FileQuestionario, filtro);
     unloadForm(this);
-    FrmWekExp::Mostra(nullptr);
+    FrmWekExp::Mostra(richiesta);
 }
 
 void FrmWekPar::CmdAnnulla_Click() { unloadForm(this); }

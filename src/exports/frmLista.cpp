@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "Dialogs.h"
 #include "Error.h"
+#include "FrmWekExp.h"
 #include "JOL2000_Main.h"
 #include "Lista.h"
 #include "ModelloSchede.h"
@@ -549,7 +550,7 @@ void frmLista::cbEsportaWek_Click()
 {
     PeriodoQuestionario = 0;
     FileQuestionario = lista::fileWek(NomeArchivio, suffisso());
-    hooks::run(hooks::showWekDaLista, this);
+    FrmWekExp::Mostra(FrmWekExp::sullArchivioAperto(0, FileQuestionario, ListaWhere), this);
 }
 
 void frmLista::cbEsci_Click()

@@ -1,5 +1,6 @@
 #include "Database.h"
 #include "FailingDisk.h"
+#include "FrmWekExp.h"
 #include "JOL2000_Main.h"
 #include "Lista.h"
 #include "ListaFixture.h"
@@ -177,7 +178,6 @@ private slots:
     {
         scarica();
         hooks::showOmburExp = nullptr;
-        hooks::showWekDaLista = nullptr;
         frmQ40::tornaAllaLista = nullptr;
         prog.reset();
     }
@@ -418,7 +418,6 @@ private slots:
         QFETCH(QString, ombur);
         QFETCH(QString, wek);
         int omburAperto = 0;
-        QWidget *proprietario = nullptr;
         QString whereVisto;
         hooks::showOmburExp = [&] {
             ++omburAperto;
@@ -427,7 +426,6 @@ private slots:
                 if (w->objectName() == QLatin1String("frmLista"))
                     whereVisto = w->property("ListaWhere").toString();
         };
-        hooks::showWekDaLista = [&](QWidget *owner) { proprietario = owner; };
         frmLista *l = apri();
         QVERIFY(l);
         for (const QString &p : passi)
@@ -454,9 +452,16 @@ private slots:
         }
         PeriodoQuestionario = 3;
         l->cbEsportaWek->click();
-        QCOMPARE(proprietario, l);
+        FrmWekExp *w = FrmWekExp::loaded();
+        QVERIFY(w);
+        QVERIFY(w->isModal());
+        QCOMPARE(w->parentWidget(), l);
+        QCOMPARE(w->richiesta().filtro, l->ListaWhere);
+        QCOMPARE(w->richiesta().file, prog->file(wek));
+        QCOMPARE(w->richiesta().periodo, qint16(0));
         QCOMPARE(PeriodoQuestionario, qint16(0));
         QCOMPARE(FileQuestionario, prog->file(wek));
+        w->cbEsci->click();
     }
 
     void omburExportOfTheSelection()
@@ -516,11 +521,13 @@ private slots:
         QCOMPARE(l->dcUSL->currentText(), QString());
         QCOMPARE(righe(l), QStringLiteral("A.4 A.5 A.6"));
         hooks::showOmburExp = [] {};
-        hooks::showWekDaLista = [](QWidget *) {};
         l->cbEsportaOmbur->click();
         QCOMPARE(FileEsportazione, prog->file(QStringLiteral("Ombur/A_Prv_RM_1.txt")));
         l->cbEsportaWek->click();
         QCOMPARE(FileQuestionario, prog->file(QStringLiteral("wek/A_Prv_RM_1.txt")));
+        QVERIFY(FrmWekExp::loaded());
+        QCOMPARE(FrmWekExp::loaded()->richiesta().filtro, where);
+        FrmWekExp::loaded()->cbEsci->click();
         QVERIFY(!d.unexpected);
     }
 
