@@ -8,8 +8,8 @@
 #include "Lista.h"
 #include "ModelloSchede.h"
 #include "Vb.h"
-#include "WindowHooks.h"
 #include "frmMain.h"
+#include "frmOmburExp.h"
 #include "frmQ40.h"
 
 #include <QCloseEvent>
@@ -543,7 +543,7 @@ void frmLista::cbEsportaOmbur_Click()
         return;
     }
     FileEsportazione = lista::fileOmbur(NomeArchivio, suffisso());
-    hooks::run(hooks::showOmburExp);
+    frmOmburExp::Show(ListaWhere);
 }
 
 void frmLista::cbEsportaWek_Click()

@@ -8,7 +8,6 @@
 #include "JOL2000_Main.h"
 #include "Vb.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -37,22 +36,13 @@ QString aCapo(QString s)
     return s;
 }
 
-// The record list's current selection, while the list is loaded.
-QString selezioneLista()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("frmLista"))
-            return w->property("ListaWhere").toString();
-    return QString();
-}
-
 } // namespace
 
-frmOmburExp *frmOmburExp::Show()
+frmOmburExp *frmOmburExp::Show(const QString &listaWhere)
 {
     if (!g_form) {
         g_form = new frmOmburExp;
-        g_form->Form_Load();
+        g_form->Form_Load(listaWhere);
     }
     g_form->show();
     g_form->raise();
@@ -125,11 +115,13 @@ frmOmburExp::~frmOmburExp()
         g_form = nullptr;
 }
 
-void frmOmburExp::Form_Load()
+void frmOmburExp::Form_Load(const QString &listaWhere)
 {
     CentraForm(this);
     FileSorgente = archivePath();
     FileDestinazione = FileEsportazione;
+    // The selection, like the target named after it, is the one of the load.
+    ListaWhere = listaWhere;
     LblInfo->setText(aCapo(QStringLiteral("Vuoi procedere con l'export?") + QStringLiteral("\r\r") +
                            QStringLiteral(" da ") + FileSorgente + QStringLiteral(" a ") + FileDestinazione));
 }
@@ -235,8 +227,7 @@ void frmOmburExp::cbGenera_MouseDown(Qt::MouseButton button)
 
 bool frmOmburExp::EsportaOmbur()
 {
-    const QString where = FormCaricato(QStringLiteral("frmLista")) ? selezioneLista() : QString();
-    const QString sql = ombur::selezioneTracciato(where);
+    const QString sql = ombur::selezioneTracciato(ListaWhere);
     PrgBarExp->setValue(0);
     bool fatto = false;
     try {

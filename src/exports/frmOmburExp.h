@@ -14,8 +14,9 @@ class frmOmburExp : public QWidget
 {
     Q_OBJECT
 public:
-    // Loads the dialog when it is not loaded (its load reads FileEsportazione) and shows it.
-    static frmOmburExp *Show();
+    // Loads the dialog when it is not loaded (its load reads FileEsportazione and
+    // takes `listaWhere`, the selection of the record list that opens it) and shows it.
+    static frmOmburExp *Show(const QString &listaWhere = QString());
     static frmOmburExp *loaded();
     static void unload();
 
@@ -29,6 +30,7 @@ public:
     // Module state of the exports, set when the dialog loads.
     QString FileSorgente;
     QString FileDestinazione;
+    QString ListaWhere; // "" when the main window opened it
 
     void cbGenera_Click();
     void cbGenera_MouseDown(Qt::MouseButton button);
@@ -45,7 +47,7 @@ protected:
 private:
     frmOmburExp();
     ~frmOmburExp() override;
-    void Form_Load();
+    void Form_Load(const QString &listaWhere);
     void avvia();
     void avanza(int fatti, int totale);
     void mostraAvanzamento();
