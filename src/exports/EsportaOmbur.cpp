@@ -566,7 +566,7 @@ class LimitePassi
 public:
     LimitePassi(sqlite3 *h, qint64 passi) : m_h(h), m_passi(passi)
     {
-        sqlite3_progress_handler(m_h, kOgni, &LimitePassi::passo, this);
+        sqlite3_progress_handler(m_h, kOgni, &LimitePassi::gestoreProgresso, this);
     }
     ~LimitePassi() { sqlite3_progress_handler(m_h, 0, nullptr, nullptr); }
     LimitePassi(const LimitePassi &) = delete;
@@ -576,7 +576,8 @@ public:
     bool superato() const { return m_superato; }
 
 private:
-    static int passo(void *p)
+    // The engine's progress handler, called every kOgni steps; non-zero stops the statement.
+    static int gestoreProgresso(void *p)
     {
         auto *l = static_cast<LimitePassi *>(p);
         l->m_fatti += kOgni;
