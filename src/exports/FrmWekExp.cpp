@@ -1,5 +1,6 @@
 #include "FrmWekExp.h"
 
+#include "Controlli.h"
 #include "Dialogs.h"
 #include "Error.h"
 #include "JOL2000_Main.h"
@@ -16,19 +17,14 @@
 #include <QPushButton>
 
 using namespace JOL2000_Main;
+using controlli::twips;
 
 namespace {
 QPointer<FrmWekExp> g_loaded;
-QRect twips(int left, int top, int width, int height)
-{
-    return QRect(left / 15, top / 15, width / 15, height / 15);
-}
 QPushButton *pulsante(QWidget *parent, const char *name, const char *caption, int top)
 {
-    auto *b = new QPushButton(QString::fromUtf8(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(twips(5280, top, 1095, 375));
-    return b;
+    return controlli::pulsante(parent, name, QString::fromUtf8(caption),
+                               twips(5280, top, 1095, 375));
 }
 } // namespace
 
@@ -67,16 +63,8 @@ FrmWekExp::FrmWekExp(const QuestionarioWEK::Richiesta &richiesta, QWidget *owner
     cbVisualizza->setEnabled(false);
     cbStampa->setEnabled(false);
 
-    LblInfo = new QLabel(this);
-    LblInfo->setObjectName(QStringLiteral("LblInfo"));
-    LblInfo->setGeometry(twips(120, 480, 4935, 855));
-    LblInfo->setWordWrap(true);
-    LblInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    PrgBarExp = new QProgressBar(this);
-    PrgBarExp->setObjectName(QStringLiteral("PrgBarExp"));
-    PrgBarExp->setGeometry(twips(120, 1440, 4935, 375));
-    PrgBarExp->setTextVisible(false);
-    PrgBarExp->hide();
+    LblInfo = controlli::info(this, twips(120, 480, 4935, 855));
+    PrgBarExp = controlli::barra(this, twips(120, 1440, 4935, 375));
     LblUnoDi = new QLabel(this);
     LblUnoDi->setObjectName(QStringLiteral("LblUnoDi"));
     LblUnoDi->setGeometry(twips(120, 2040, 5055, 375));
@@ -90,17 +78,17 @@ FrmWekExp::FrmWekExp(const QuestionarioWEK::Richiesta &richiesta, QWidget *owner
     // Load.
     ensurePolished();
     CentraForm(this);
-    LblInfo->setText(QStringLiteral("Vuoi procedere con l'export?\n\n") + percorsi());
+    LblInfo->setText(info(QStringLiteral("Vuoi procedere con l'export?")));
 }
 
-QString FrmWekExp::percorsi() const
+QString FrmWekExp::info(const QString &stato) const
 {
-    return QStringLiteral(" da ") + m_richiesta.archivio + QStringLiteral(" a ") + m_richiesta.file;
+    return controlli::testoInfo(stato, m_richiesta.archivio, m_richiesta.file);
 }
 
 void FrmWekExp::cbGenera_Click()
 {
-    LblInfo->setText(QStringLiteral("Export in corso...\n\n") + percorsi());
+    LblInfo->setText(info(QStringLiteral("Export in corso...")));
     GeneraQuestionario();
 }
 
@@ -146,7 +134,7 @@ void FrmWekExp::GeneraQuestionario()
         ui::showError(e.description());
         if (!self)
             return;
-        LblInfo->setText(QStringLiteral("Vuoi procedere con l'export?\n\n") + percorsi());
+        LblInfo->setText(info(QStringLiteral("Vuoi procedere con l'export?")));
         cbGenera->setEnabled(true);
     }
     m_inCorso = false;

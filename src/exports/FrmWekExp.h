@@ -53,7 +53,7 @@ protected:
 private:
     FrmWekExp(const QuestionarioWEK::Richiesta &richiesta, QWidget *owner);
     void GeneraQuestionario();
-    QString percorsi() const;
+    QString info(const QString &stato) const; // LblInfo's text
 
     const QuestionarioWEK::Richiesta m_richiesta;
     bool m_inCorso = false;

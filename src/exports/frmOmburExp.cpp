@@ -1,5 +1,6 @@
 #include "frmOmburExp.h"
 
+#include "Controlli.h"
 #include "Database.h"
 #include "Dialogs.h"
 #include "Error.h"
@@ -27,14 +28,6 @@ void segnala(const QString &testo)
 }
 
 QString programma(const QString &relative) { return files::inProgram(relative); }
-
-// A label breaks its lines at LF: the CR of the texts is a line end.
-QString aCapo(QString s)
-{
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return s;
-}
 
 } // namespace
 
@@ -67,17 +60,8 @@ frmOmburExp::frmOmburExp() : QWidget(nullptr, Qt::Dialog)
     setWindowTitle(QStringLiteral("Esporta Ombur"));
     setFixedSize(6510 / 15, 2445 / 15);
 
-    LblInfo = new QLabel(this);
-    LblInfo->setObjectName(QStringLiteral("LblInfo"));
-    LblInfo->setGeometry(8, 8, 4935 / 15, 855 / 15);
-    LblInfo->setWordWrap(true);
-    LblInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-
-    PrgBarExp = new QProgressBar(this);
-    PrgBarExp->setObjectName(QStringLiteral("PrgBarExp"));
-    PrgBarExp->setGeometry(8, 8 + 855 / 15 + 8, 4935 / 15, 375 / 15);
-    PrgBarExp->setTextVisible(false);
-    PrgBarExp->setVisible(false);
+    LblInfo = controlli::info(this, QRect(8, 8, 4935 / 15, 855 / 15));
+    PrgBarExp = controlli::barra(this, QRect(8, 8 + 855 / 15 + 8, 4935 / 15, 375 / 15));
 
     LblUnoDi = new QLabel(this);
     LblUnoDi->setObjectName(QStringLiteral("LblUnoDi"));
@@ -91,10 +75,7 @@ frmOmburExp::frmOmburExp() : QWidget(nullptr, Qt::Dialog)
     const int x = 8 + 4935 / 15 + 10;
     const int w = width() - x - 8;
     auto bottone = [&](const char *name, const QString &caption, int y) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setGeometry(x, y, w, 30);
-        return b;
+        return controlli::pulsante(this, name, caption, QRect(x, y, w, 30));
     };
     cbGenera = bottone("cbGenera", QStringLiteral("&Genera"), 8);
     cbVisualizza = bottone("cbVisualizza", QStringLiteral("&Visualizza"), 46);
@@ -122,8 +103,8 @@ void frmOmburExp::Form_Load(const QString &listaWhere)
     FileDestinazione = FileEsportazione;
     // The selection, like the target named after it, is the one of the load.
     ListaWhere = listaWhere;
-    LblInfo->setText(aCapo(QStringLiteral("Vuoi procedere con l'export?") + QStringLiteral("\r\r") +
-                           QStringLiteral(" da ") + FileSorgente + QStringLiteral(" a ") + FileDestinazione));
+    LblInfo->setText(controlli::testoInfo(QStringLiteral("Vuoi procedere con l'export?"),
+                                          FileSorgente, FileDestinazione));
 }
 
 bool frmOmburExp::eventFilter(QObject *watched, QEvent *e)
@@ -149,8 +130,8 @@ void frmOmburExp::closeEvent(QCloseEvent *e)
 
 void frmOmburExp::avvia()
 {
-    LblInfo->setText(aCapo(QStringLiteral("Export in corso...") + QStringLiteral("\r\r") +
-                           QStringLiteral(" da ") + FileSorgente + QStringLiteral(" a ") + FileDestinazione));
+    LblInfo->setText(controlli::testoInfo(QStringLiteral("Export in corso..."), FileSorgente,
+                                          FileDestinazione));
     cbEsci->setFocus();
     cbGenera->setEnabled(false);
     m_ritmo.reset();
@@ -167,6 +148,8 @@ void frmOmburExp::termina()
     cbEsci->setEnabled(true);
     cbVisualizza->setEnabled(true);
     cbVisualizza->setFocus();
+    if (!m_difformita.isEmpty())
+        segnala(m_difformita);
 }
 
 void frmOmburExp::avanza(int fatti, int totale)
@@ -210,8 +193,6 @@ void frmOmburExp::cbGenera_Click()
     else
         LblUnoDi->setText(QStringLiteral("Esportazione Ombur non riuscita"));
     termina();
-    if (!m_difformita.isEmpty())
-        segnala(m_difformita);
 }
 
 void frmOmburExp::cbGenera_MouseDown(Qt::MouseButton button)
@@ -221,8 +202,6 @@ void frmOmburExp::cbGenera_MouseDown(Qt::MouseButton button)
     avvia();
     EsportaOmburFisso();
     termina();
-    if (!m_difformita.isEmpty())
-        segnala(m_difformita);
 }
 
 bool frmOmburExp::EsportaOmbur()

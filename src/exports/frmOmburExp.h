@@ -51,7 +51,7 @@ private:
     void avvia();
     void avanza(int fatti, int totale);
     void mostraAvanzamento();
-    void termina();
+    void termina(); // the dialog back to the operator, then the report of values written otherwise
 
     bool m_inCorso = false;
     Pace m_ritmo;
