@@ -179,6 +179,19 @@ void frmOmburExp::mostraAvanzamento()
     PrgBarExp->repaint();
 }
 
+void frmOmburExp::fermato(const RuntimeError &e)
+{
+    if (m_totale > 0)
+        mostraAvanzamento(); // where it stopped, under the message
+    segnala(e.description());
+}
+
+void frmOmburExp::nascondiAvanzamento()
+{
+    PrgBarExp->setVisible(false);
+    LblUnoDi->setVisible(false);
+}
+
 void frmOmburExp::cbGenera_Click()
 {
     if (!cbGenera->isEnabled() || m_inCorso)
@@ -218,12 +231,9 @@ bool frmOmburExp::EsportaOmbur()
         m_difformita = d.testo();
         fatto = true;
     } catch (const RuntimeError &e) {
-        if (m_totale > 0)
-            mostraAvanzamento(); // where it stopped, under the message
-        segnala(e.description());
+        fermato(e);
     }
-    PrgBarExp->setVisible(false);
-    LblUnoDi->setVisible(false);
+    nascondiAvanzamento();
     return fatto;
 }
 
@@ -240,14 +250,11 @@ void frmOmburExp::EsportaOmburFisso()
         exp.EsportaOmburFisso();
     } catch (const RuntimeError &e) {
         ui::setArrow();
-        if (m_totale > 0)
-            mostraAvanzamento(); // where it stopped, under the message
-        segnala(e.description());
+        fermato(e);
     }
     // The lines kept after a stop are told of too.
     m_difformita = exp.difformita().testo();
-    PrgBarExp->setVisible(false);
-    LblUnoDi->setVisible(false);
+    nascondiAvanzamento();
     ui::setArrow();
 }
 

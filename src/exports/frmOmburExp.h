@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QLabel;
+class RuntimeError;
 class QProgressBar;
 class QPushButton;
 
@@ -51,6 +52,8 @@ private:
     void avvia();
     void avanza(int fatti, int totale);
     void mostraAvanzamento();
+    void nascondiAvanzamento();
+    void fermato(const RuntimeError &e); // an export stopped: where, then why
     void termina(); // the dialog back to the operator, then the report of values written otherwise
 
     bool m_inCorso = false;
