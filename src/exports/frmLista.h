@@ -25,7 +25,6 @@ class Connection;
 class frmLista : public QWidget
 {
     Q_OBJECT
-    friend class tst_frmLista;
 
 public:
     static frmLista *instance(); // creates the window when it is not loaded (not yet its load)
