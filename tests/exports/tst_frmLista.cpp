@@ -117,9 +117,7 @@ class tst_frmLista : public QObject
     void apriArchivio(const QString &nome, bool vuoto = false)
     {
         path = archivioProva(*prog, nome, vuoto);
-        NomeArchivio = nome;
-        AnnoArchivio = QStringLiteral("2010");
-        ConnArchivio = vb::connString(path);
+        prova::apri(nome, path);
         NumRecord = vuoto ? 0 : 7;
     }
 

@@ -117,7 +117,7 @@ private slots:
     void dallaFinestraPrincipale()
     {
         TestProgram prog;
-        wek::openArchive(prog, QStringLiteral("Prova"));
+        prova::apriArchivio(prog, QStringLiteral("Prova"));
         wireWindows();
         frmMain *m = frmMain::instance();
         m->abilitaArchivio(true);
@@ -136,7 +136,7 @@ private slots:
     void dalPulsanteDellaLista()
     {
         TestProgram prog;
-        wek::openArchive(prog, QStringLiteral("Prova"));
+        prova::apriArchivio(prog, QStringLiteral("Prova"));
         ConnCodici = vb::connString(prog.file(QStringLiteral("CodOmbur.dat")));
         fourRecords();
         wireWindows();
@@ -247,7 +247,7 @@ private slots:
     void generaAlloApertura()
     {
         TestProgram prog;
-        wek::openArchive(prog, QStringLiteral("Prova"));
+        prova::apriArchivio(prog, QStringLiteral("Prova"));
         const QString file = prog.file(QStringLiteral("wek/Prova_A.txt"));
         FrmWekExp *e = mostra(file);
         QCOMPARE(e->windowTitle(), QStringLiteral("Esporta Questionario JOL"));
@@ -262,7 +262,7 @@ private slots:
     void generaAnno()
     {
         TestProgram prog;
-        wek::openArchive(prog, QStringLiteral("Prova"));
+        prova::apriArchivio(prog, QStringLiteral("Prova"));
         fourRecords();
         const QString file = prog.file(QStringLiteral("wek/Prova_A.txt"));
         FrmWekExp *e = mostra(file);
@@ -302,7 +302,7 @@ private slots:
     void generaTrimestre()
     {
         TestProgram prog;
-        wek::openArchive(prog, QStringLiteral("Prova"));
+        prova::apriArchivio(prog, QStringLiteral("Prova"));
         fourRecords();
         const QString file = prog.file(QStringLiteral("wek/Prova_1.txt"));
         FrmWekExp *e = mostra(
@@ -321,7 +321,7 @@ private slots:
     void trimestreSenzaDati()
     {
         TestProgram prog;
-        wek::openArchive(prog, QStringLiteral("Prova"));
+        prova::apriArchivio(prog, QStringLiteral("Prova"));
         fourRecords();
         const QString file = prog.file(QStringLiteral("wek/Prova_3.txt"));
         {
@@ -345,7 +345,7 @@ private slots:
     void dallaLista()
     {
         TestProgram prog;
-        wek::openArchive(prog, QStringLiteral("Prova"));
+        prova::apriArchivio(prog, QStringLiteral("Prova"));
         fourRecords();
         QWidget lista;
         const QString file = prog.file(QStringLiteral("wek/Prova_C.txt"));
@@ -384,7 +384,7 @@ private slots:
     {
         TestProgram prog;
         wireWindows();
-        wek::openArchive(prog, QStringLiteral("A"));
+        prova::apriArchivio(prog, QStringLiteral("A"));
         fourRecords();
         const QString fileA = prog.file(QStringLiteral("wek/A_1.txt"));
         {
@@ -426,7 +426,7 @@ private slots:
     void discoPieno()
     {
         TestProgram prog;
-        wek::openArchive(prog, QStringLiteral("Prova"));
+        prova::apriArchivio(prog, QStringLiteral("Prova"));
         fourRecords();
         SmallDisk disk(prog.file(QStringLiteral("wek")), 1 << 20);
         if (!disk.mounted())
@@ -467,7 +467,7 @@ private slots:
     {
         QFETCH(QString, caso);
         TestProgram prog;
-        const QString path = wek::openArchive(prog, QStringLiteral("Prova"));
+        const QString path = prova::apriArchivio(prog, QStringLiteral("Prova"));
         fourRecords();
         const QString file = prog.file(QStringLiteral("wek/Prova_A.txt"));
         QString filtro;
@@ -523,7 +523,7 @@ private slots:
     void stampaTreDocumenti()
     {
         TestProgram prog;
-        wek::openArchive(prog, QStringLiteral("Prova"));
+        prova::apriArchivio(prog, QStringLiteral("Prova"));
         const QString file = prog.file(QStringLiteral("wek/Prova_A.txt"));
         const QStringList lines{"Wek", "", "", " GRAVIDANZE PRECEDENTI", "x", "", "", " TERAPIA ANTALGICA",
                                 " GRAVIDANZE PRECEDENTI ", "end"};
@@ -572,7 +572,7 @@ private slots:
     void stampaSenzaStampante()
     {
         TestProgram prog;
-        wek::openArchive(prog, QStringLiteral("Prova"));
+        prova::apriArchivio(prog, QStringLiteral("Prova"));
         const QString file = prog.file(QStringLiteral("wek/Prova_A.txt"));
         auto stub = std::make_unique<StubPrinter>(QStringList{"Courier"}, false);
         StubPrinter *p = stub.get();

@@ -51,7 +51,7 @@ class Fixture
 public:
     explicit Fixture(const wek::Columns &cols, int count, const QString &filtro = QString())
     {
-        const QString path = wek::openArchive(prog, QStringLiteral("Prova"));
+        const QString path = prova::apriArchivio(prog, QStringLiteral("Prova"));
         conn = std::make_unique<db::Connection>(path, db::Connection::Archive);
         wek::insertAll(*conn, cols, count);
         refresh(filtro);
@@ -292,7 +292,7 @@ private slots:
     void questionarioCompleto()
     {
         TestProgram prog;
-        const QString path = wek::openArchive(prog, QStringLiteral("Prova"));
+        const QString path = prova::apriArchivio(prog, QStringLiteral("Prova"));
         {
             db::Connection c(path);
             wek::insertAll(c, regular(), 20);
