@@ -18,6 +18,7 @@
 //                                  or "BROKEN ..."; exit status 0 unless broken
 // Exit status of import, compact and merge: 0 done, 1 failed (with the message).
 #include "Archivio.h"
+#include "Avvio.h"
 #include "CampiImport.h"
 #include "Database.h"
 #include "Error.h"

@@ -7,7 +7,7 @@
 #include "Files.h"
 #include "JOL2000_Main.h"
 #include "Vb.h"
-#include "frmMain.h"
+#include "WindowHooks.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -135,9 +135,8 @@ bool frmQ40::Form_Load()
             if (tornaAllaLista)
                 tornaAllaLista();
         } else {
-            frmMain *m = frmMain::instance();
-            m->show();
-            m->activateWindow();
+            if (QWidget *m = hooks::showMain())
+                m->activateWindow();
         }
         unload();
         ui::setArrow();
@@ -160,7 +159,7 @@ bool frmQ40::Form_Load()
     TipoEdit = 0;
     ControllaCB = true;
     FormPronto = true;
-    passo([&] { frmMain::unload(); });
+    passo([&] { hooks::unloadMain(); });
     ui::setArrow();
     TimerQ40->start();
     return true;
@@ -186,7 +185,7 @@ void frmQ40::cbEsci_Click()
             tornaAllaLista();
         ui::setArrow();
     } else {
-        frmMain::instance()->show();
+        hooks::showMain();
     }
     unload();
     ui::setArrow();

@@ -8,7 +8,7 @@
 #include "Lista.h"
 #include "ModelloSchede.h"
 #include "Vb.h"
-#include "frmMain.h"
+#include "WindowHooks.h"
 #include "frmOmburExp.h"
 #include "frmQ40.h"
 
@@ -302,7 +302,7 @@ bool frmLista::Form_Load()
 {
     // The main window stays on screen until the list takes its place: while
     // the load lets events run, it must not start a second operation.
-    frmMain *principale = frmMain::loaded();
+    QWidget *principale = hooks::loadedMain();
     if (principale)
         principale->setEnabled(false);
     try {
@@ -333,7 +333,7 @@ bool frmLista::Form_Load()
     } catch (const RuntimeError &e) {
         ui::setArrow();
         ui::showError(e.description());
-        if (principale && frmMain::loaded() == principale)
+        if (principale && hooks::loadedMain() == principale)
             principale->setEnabled(true);
         unload();
         return false;
@@ -342,7 +342,7 @@ bool frmLista::Form_Load()
         setWindowTitle(kDidascalia + QStringLiteral("  -  ( ") + NomeArchivio +
                        QStringLiteral("  -  ") + AnnoArchivio + QStringLiteral(" )"));
     setVisible(true);
-    frmMain::unload();
+    hooks::unloadMain();
     ui::setArrow();
     // Right after loading the count is written with "#,#": an empty archive shows blanks.
     lbNSchede->setText(vb::Format(vb::Format(adcSchedeQ40->rowCount(), QStringLiteral("#,#")),
@@ -567,7 +567,7 @@ void frmLista::cbEsci_Click()
             m_schema = std::make_shared<db::Connection>(archivePath());
         m_schema->setQuerySql(QStringLiteral("qrySchedeQ40"), lista::sqlChiusura());
     });
-    frmMain::instance()->show();
+    hooks::showMain();
     if (frmQ40::tornaAllaLista && !frmQ40::loaded())
         frmQ40::tornaAllaLista = nullptr;
     unload();

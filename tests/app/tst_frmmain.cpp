@@ -5,6 +5,7 @@
 #include "MainState.h"
 #include "TestProgram.h"
 #include "Archivio.h"
+#include "Avvio.h"
 #include "Text.h"
 #include "Wiring.h"
 #include "frmMain.h"

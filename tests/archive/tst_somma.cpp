@@ -1,6 +1,7 @@
 // Merging archives: the window's lists and messages, duplicates and their
 // questions, the result built whole, and the open archive left alone.
 #include "Archivio.h"
+#include "Avvio.h"
 #include "Crash.h"
 #include "Database.h"
 #include "Error.h"

@@ -1,4 +1,4 @@
-#include "JOL2000_Main.h"
+#include "Avvio.h"
 #include "Wiring.h"
 
 #include <QApplication>

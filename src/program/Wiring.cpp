@@ -2,6 +2,7 @@
 
 #include "WindowHooks.h"
 #include "frmLista.h"
+#include "frmMain.h"
 #include "frmOmburExp.h"
 #include "frmQ40.h"
 #include "frmSomma.h"
@@ -19,4 +20,7 @@ void wireWindows()
     hooks::showWekPar = [] { FrmWekPar::Mostra(); };
     hooks::showOmburExp = [] { frmOmburExp::Show(); };
     hooks::showSomma = [] { frmSomma::Show(); };
+    hooks::mainWindowInstance = [] { return frmMain::instance(); };
+    hooks::mainWindowLoaded = [] { return frmMain::loaded(); };
+    hooks::mainWindowUnload = [] { frmMain::unload(); };
 }

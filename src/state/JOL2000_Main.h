@@ -1,5 +1,8 @@
 #pragma once
-// The start-up procedure and the state of the open archive shared by every window.
+// The state of the open archive shared by every window, and the helpers every
+// window uses. No window is included here: the main window is reached through
+// the hooks of WindowHooks.h, and the start-up procedure Main lives with the
+// program's composition (src/program/Avvio.h).
 #include <QString>
 
 #include <memory>
@@ -34,12 +37,6 @@ inline void tieniBlocco(std::shared_ptr<files::Lock> blocco) { BloccoArchivio = 
 inline void rilasciaBlocco() { BloccoArchivio.reset(); }
 
 inline const char *kVersion = "2010.01";
-
-void Main();
-// What a crash left, put right at start before anything reads it (Main runs it):
-// the reference database's interrupted write, the working files of stopped merges
-// and imports, claims of programs that died.
-void pulisciAvvio();
 
 // True when a loaded window of the application has exactly this name.
 bool FormCaricato(const QString &name);
