@@ -190,16 +190,16 @@ int main(int argc, char **argv)
         std::printf("the dialog wrote other bytes than the writer\n");
 
     // Questionnaire of the year.
-    PeriodoQuestionario = 0;
-    FileQuestionario = dir.filePath(QStringLiteral("wek/Bench_A.txt"));
-    const double wek = ms([&] { QuestionarioWEK::GeneraQuestionario(QString()); });
-    const QByteArray bytes3 = leggi(FileQuestionario);
+    const QuestionarioWEK::Richiesta anno = FrmWekExp::sullArchivioAperto(
+        0, dir.filePath(QStringLiteral("wek/Bench_A.txt")), QString());
+    const double wek = ms([&] { QuestionarioWEK::GeneraQuestionario(anno); });
+    const QByteArray bytes3 = leggi(anno.file);
     const double wekBase = plainWrite(bytes3, dir.filePath(QStringLiteral("base3.txt")));
-    FrmWekExp *w = FrmWekExp::Mostra();
+    FrmWekExp *w = FrmWekExp::Mostra(anno);
     esposta(w);
     const double wekDlg = ms([&] { w->cbGenera_Click(); });
     w->cbEsci->click();
-    if (leggi(FileQuestionario) != bytes3)
+    if (leggi(anno.file) != bytes3)
         std::printf("the dialog wrote other bytes than the driver\n");
 
     std::printf("records %d, platform %s, best of %d runs\n", n,

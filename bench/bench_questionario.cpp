@@ -64,7 +64,7 @@ int main(int argc, char **argv)
     NomeArchivio = QStringLiteral("Bench");
     AnnoArchivio = QStringLiteral("2010");
     ConnArchivio = vb::connString(path);
-    FileQuestionario = dir.filePath(QStringLiteral("wek/Bench_A.txt"));
+    const QString file = dir.filePath(QStringLiteral("wek/Bench_A.txt"));
 
     const struct { const char *name; QString filter; } runs[] = {
         {"year", QString()},
@@ -78,7 +78,7 @@ int main(int argc, char **argv)
             QElapsedTimer t;
             t.start();
             const std::clock_t c = std::clock();
-            QuestionarioWEK::GeneraQuestionario(run.filter);
+            QuestionarioWEK::GeneraQuestionario({path, file, AnnoArchivio, 0, run.filter});
             cpu.push_back(double(std::clock() - c) * 1000.0 / CLOCKS_PER_SEC);
             ms.push_back(t.nsecsElapsed() / 1e6);
         }

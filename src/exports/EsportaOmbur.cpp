@@ -130,11 +130,13 @@ bool cifre(QByteArrayView b)
 
 // Characters that would break a line or the file's reading: C0, DEL and C1.
 bool controllo(char16_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
+// The same for one byte of ASCII text: C0 and DEL.
+bool controllo(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }
 
 bool senzaControlli(QByteArrayView b)
 {
     for (char c : b)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+        if (controllo(c))
             return false;
     return true;
 }
@@ -148,6 +150,39 @@ bool numero(const QVariant &v, double *d)
 }
 
 int bitOf(Difformita::Tipo t) { return 1 << t; }
+
+// Control characters become blanks; the Difformita bit when there was one.
+int bianchiAiControlli(QString &t)
+{
+    int tipi = 0;
+    for (QChar &c : t)
+        if (controllo(c.unicode())) {
+            c = u' ';
+            tipi = bitOf(Difformita::Controllo);
+        }
+    return tipi;
+}
+
+// Appends `t` in the file's code page; the Difformita bit when a character had no place in it.
+int accodaAnsi(QByteArray &out, const QString &t)
+{
+    qsizetype persi = 0;
+    out += text::toAnsi(t, persi);
+    return persi > 0 ? bitOf(Difformita::FuoriCodifica) : 0;
+}
+
+RuntimeError selezioneVuota()
+{
+    return RuntimeError(QStringLiteral("Non ci sono record da esportare: la selezione è vuota."));
+}
+
+// The folder of the output file must exist: it is never made.
+void cartellaDi(const QString &destinazione)
+{
+    const QString cartella = QFileInfo(destinazione).absolutePath();
+    if (!files::FolderExists(cartella))
+        throw RuntimeError(QStringLiteral("La cartella di destinazione non esiste: ") + cartella);
+}
 
 // The text written in place of a number the entry cannot hold.
 QString riempimento(const Voce &v)
@@ -177,11 +212,7 @@ int accodaLento(QByteArray &out, const Voce &v, const QVariant &valore, qint32 &
     } else {
         t = testoVoce(v, valore, contatore);
     }
-    for (QChar &c : t)
-        if (controllo(c.unicode())) {
-            c = u' ';
-            tipi |= bitOf(Difformita::Controllo);
-        }
+    tipi |= bianchiAiControlli(t);
     if (t.size() > w) {
         if (cifre) {
             t = riempimento(v);
@@ -193,11 +224,7 @@ int accodaLento(QByteArray &out, const Voce &v, const QVariant &valore, qint32 &
     } else if (t.size() < w) {
         t = v.Flag == 1 ? t.leftJustified(w, u' ') : t.rightJustified(w, u' ');
     }
-    qsizetype persi = 0;
-    out += text::toAnsi(t, persi);
-    if (persi > 0)
-        tipi |= bitOf(Difformita::FuoriCodifica);
-    return tipi;
+    return tipi | accodaAnsi(out, t);
 }
 
 // The output bytes of one entry for a value in the engine's text (UTF-8); the
@@ -230,11 +257,31 @@ int accodaVoce(QByteArray &out, const Voce &v, QByteArrayView val, bool nullo, q
     return accodaLento(out, v, nullo ? QVariant() : QVariant(QString::fromUtf8(val)), contatore);
 }
 
-// Where a value is: "scheda A 000003, campo MNasc".
-QString dove(const QString &nomeFile, const QString &numScheda, const QString &campo)
+// Which record a row of the selection is, for the messages.
+class Scheda
 {
-    return QStringLiteral("scheda %1 %2, campo %3").arg(nomeFile, numScheda, campo);
-}
+public:
+    explicit Scheda(const db::Statement &q)
+        : m_q(q), m_nomeFile(q.indexOf(QStringLiteral("NomeFile"))),
+          m_numScheda(q.indexOf(QStringLiteral("NumScheda")))
+    {
+    }
+    // "scheda A 000003"
+    QString testo() const
+    {
+        return QStringLiteral("scheda %1 %2").arg(valore(m_nomeFile), valore(m_numScheda));
+    }
+    // Where a value is: "scheda A 000003, campo MNasc".
+    QString dove(const QString &campo) const
+    {
+        return QStringLiteral("%1, campo %2").arg(testo(), campo);
+    }
+
+private:
+    QString valore(int c) const { return c >= 0 ? m_q.value(c).toString() : QString(); }
+    const db::Statement &m_q;
+    int m_nomeFile, m_numScheda;
+};
 
 } // namespace
 
@@ -385,7 +432,7 @@ int EsportaTracciato(const QString &tracciato, const QString &destinazione, cons
     const int totale =
         conn.scalar(QStringLiteral("SELECT count(*) FROM (") + corpo + QStringLiteral(")")).toInt();
     if (totale == 0)
-        throw RuntimeError(QStringLiteral("Non ci sono record da esportare: la selezione è vuota."));
+        throw selezioneVuota();
 
     db::Statement q(conn, sql);
 
@@ -403,11 +450,8 @@ int EsportaTracciato(const QString &tracciato, const QString &destinazione, cons
         colonne << c;
     }
 
-    if (!files::FolderExists(QFileInfo(destinazione).absolutePath()))
-        throw RuntimeError(QStringLiteral("La cartella di destinazione non esiste: ") +
-                           QFileInfo(destinazione).absolutePath());
-    const int iNomeFile = q.indexOf(QStringLiteral("NomeFile"));
-    const int iNumScheda = q.indexOf(QStringLiteral("NumScheda"));
+    cartellaDi(destinazione);
+    const Scheda scheda(q);
     text::Writer out(destinazione, text::Writer::Replace);
     QList<qint32> contatori(voci.size(), 0);
     int fatti = 0;
@@ -420,9 +464,7 @@ int EsportaTracciato(const QString &tracciato, const QString &destinazione, cons
             const int tipi = c >= 0 ? accodaVoce(riga, voci[k], q.text(c), q.isNull(c), contatori[k])
                                     : accodaVoce(riga, voci[k], QByteArrayView(), true, contatori[k]);
             if (tipi)
-                scarto.segna(tipi, dove(iNomeFile >= 0 ? q.value(iNomeFile).toString() : QString(),
-                                        iNumScheda >= 0 ? q.value(iNumScheda).toString() : QString(),
-                                        voci[k].Nome));
+                scarto.segna(tipi, scheda.dove(voci[k].Nome));
         }
         riga += "\r\n";
         out.writeBytes(riga);
@@ -483,17 +525,10 @@ int EsportazioneFissa::setCampo(int indice, const QVariant &valore)
 {
     const int w = kCampi[indice].larghezza;
     QString t = valore.toString().left(w);
-    int tipi = 0;
-    for (QChar &c : t)
-        if (controllo(c.unicode())) {
-            c = u' ';
-            tipi |= bitOf(Difformita::Controllo);
-        }
-    qsizetype persi = 0;
-    m_campi[size_t(indice)] = text::toAnsi(t.leftJustified(w, u' '), persi);
-    if (persi > 0)
-        tipi |= bitOf(Difformita::FuoriCodifica);
-    return tipi;
+    const int tipi = bianchiAiControlli(t);
+    QByteArray &c = m_campi[size_t(indice)];
+    c.clear();
+    return tipi | accodaAnsi(c, t.leftJustified(w, u' '));
 }
 
 int EsportazioneFissa::setCampo(int indice, QByteArrayView ascii)
@@ -506,7 +541,7 @@ int EsportazioneFissa::setCampo(int indice, QByteArrayView ascii)
     if (senzaControlli(ascii.first(n)))
         return 0;
     for (qsizetype i = 0; i < n; ++i)
-        if (static_cast<unsigned char>(c[i]) < 0x20 || c[i] == 0x7F)
+        if (controllo(c[i]))
             c[i] = ' ';
     return bitOf(Difformita::Controllo);
 }
@@ -566,7 +601,7 @@ class LimitePassi
 public:
     LimitePassi(sqlite3 *h, qint64 passi) : m_h(h), m_passi(passi)
     {
-        sqlite3_progress_handler(m_h, kOgni, &LimitePassi::passo, this);
+        sqlite3_progress_handler(m_h, kOgni, &LimitePassi::gestoreProgresso, this);
     }
     ~LimitePassi() { sqlite3_progress_handler(m_h, 0, nullptr, nullptr); }
     LimitePassi(const LimitePassi &) = delete;
@@ -576,7 +611,8 @@ public:
     bool superato() const { return m_superato; }
 
 private:
-    static int passo(void *p)
+    // The engine's progress handler, called every kOgni steps; non-zero stops the statement.
+    static int gestoreProgresso(void *p)
     {
         auto *l = static_cast<LimitePassi *>(p);
         l->m_fatti += kOgni;
@@ -628,8 +664,7 @@ int EsportazioneFissa::EsportaOmburFisso()
             throw RuntimeError(QStringLiteral("La selezione dell'archivio non ha la colonna ") +
                                QLatin1String(kCampi[i].colonna) + QLatin1Char('.'));
     }
-    const int iNomeFile = q.indexOf(QStringLiteral("NomeFile"));
-    const int iNumScheda = q.indexOf(QStringLiteral("NumScheda"));
+    const Scheda scheda(q);
 
     // The count before the old file goes: a selection that cannot be read leaves it.
     qint64 totale = 0;
@@ -652,10 +687,8 @@ int EsportazioneFissa::EsportaOmburFisso()
         files::DeleteFile(m_destinazione);
 
     if (totale == 0)
-        throw RuntimeError(QStringLiteral("Non ci sono record da esportare: la selezione è vuota."));
-    if (!files::FolderExists(QFileInfo(m_destinazione).absolutePath()))
-        throw RuntimeError(QStringLiteral("La cartella di destinazione non esiste: ") +
-                           QFileInfo(m_destinazione).absolutePath());
+        throw selezioneVuota();
+    cartellaDi(m_destinazione);
 
     // One file kept open for appending: the whole lines written before a failure stay.
     text::Writer out(m_destinazione, text::Writer::Append);
@@ -673,17 +706,13 @@ int EsportazioneFissa::EsportaOmburFisso()
                     continue;
                 if (q.isNull(col[i]))
                     throw RuntimeError(
-                        QStringLiteral("Utilizzo non valido di Null: la scheda %1 %2 non ha un valore "
-                                       "nel campo %3. L'esportazione si ferma qui.")
-                            .arg(iNomeFile >= 0 ? q.value(iNomeFile).toString() : QString(),
-                                 iNumScheda >= 0 ? q.value(iNumScheda).toString() : QString(),
-                                 QLatin1String(kCampi[i].colonna)));
+                        QStringLiteral("Utilizzo non valido di Null: la %1 non ha un valore nel "
+                                       "campo %2. L'esportazione si ferma qui.")
+                            .arg(scheda.testo(), QLatin1String(kCampi[i].colonna)));
                 const QByteArrayView t = q.text(col[i]);
                 const int tipi = ascii(t) ? setCampo(i, t) : setCampo(i, QVariant(QString::fromUtf8(t)));
                 if (tipi)
-                    m_difformita.segna(tipi, dove(iNomeFile >= 0 ? q.value(iNomeFile).toString() : QString(),
-                                                  iNumScheda >= 0 ? q.value(iNumScheda).toString() : QString(),
-                                                  QLatin1String(kCampi[i].colonna)));
+                    m_difformita.segna(tipi, scheda.dove(QLatin1String(kCampi[i].colonna)));
                 if (i == kIstituto)
                     LeggiIstituto(QString::fromUtf8(t));
             }

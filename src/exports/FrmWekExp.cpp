@@ -1,11 +1,13 @@
 #include "FrmWekExp.h"
 
+#include "Controlli.h"
 #include "Dialogs.h"
 #include "Error.h"
 #include "JOL2000_Main.h"
 #include "Printer.h"
 #include "QuestionarioWEK.h"
 #include "Text.h"
+#include "Vb.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -15,25 +17,20 @@
 #include <QPushButton>
 
 using namespace JOL2000_Main;
+using controlli::twips;
 
 namespace {
 QPointer<FrmWekExp> g_loaded;
-QRect twips(int left, int top, int width, int height)
-{
-    return QRect(left / 15, top / 15, width / 15, height / 15);
-}
 QPushButton *pulsante(QWidget *parent, const char *name, const char *caption, int top)
 {
-    auto *b = new QPushButton(QString::fromUtf8(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setGeometry(twips(5280, top, 1095, 375));
-    return b;
+    return controlli::pulsante(parent, name, QString::fromUtf8(caption),
+                               twips(5280, top, 1095, 375));
 }
 } // namespace
 
-FrmWekExp *FrmWekExp::Mostra(QWidget *owner)
+FrmWekExp *FrmWekExp::Mostra(const QuestionarioWEK::Richiesta &richiesta, QWidget *owner)
 {
-    auto *f = new FrmWekExp(owner);
+    auto *f = new FrmWekExp(richiesta, owner);
     g_loaded = f;
     f->setWindowModality(Qt::ApplicationModal);
     f->show();
@@ -46,7 +43,14 @@ FrmWekExp *FrmWekExp::loaded()
     return g_loaded && !g_loaded->objectName().isEmpty() ? g_loaded.data() : nullptr;
 }
 
-FrmWekExp::FrmWekExp(QWidget *owner) : QDialog(owner)
+QuestionarioWEK::Richiesta FrmWekExp::sullArchivioAperto(qint16 periodo, const QString &file,
+                                                         const QString &filtro)
+{
+    return {vb::pathFromConn(ConnArchivio), file, AnnoArchivio, periodo, filtro};
+}
+
+FrmWekExp::FrmWekExp(const QuestionarioWEK::Richiesta &richiesta, QWidget *owner)
+    : QDialog(owner), m_richiesta(richiesta)
 {
     setObjectName(QStringLiteral("FrmWekExp"));
     setWindowTitle(QStringLiteral("Esporta Questionario JOL"));
@@ -59,16 +63,8 @@ FrmWekExp::FrmWekExp(QWidget *owner) : QDialog(owner)
     cbVisualizza->setEnabled(false);
     cbStampa->setEnabled(false);
 
-    LblInfo = new QLabel(this);
-    LblInfo->setObjectName(QStringLiteral("LblInfo"));
-    LblInfo->setGeometry(twips(120, 480, 4935, 855));
-    LblInfo->setWordWrap(true);
-    LblInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    PrgBarExp = new QProgressBar(this);
-    PrgBarExp->setObjectName(QStringLiteral("PrgBarExp"));
-    PrgBarExp->setGeometry(twips(120, 1440, 4935, 375));
-    PrgBarExp->setTextVisible(false);
-    PrgBarExp->hide();
+    LblInfo = controlli::info(this, twips(120, 480, 4935, 855));
+    PrgBarExp = controlli::barra(this, twips(120, 1440, 4935, 375));
     LblUnoDi = new QLabel(this);
     LblUnoDi->setObjectName(QStringLiteral("LblUnoDi"));
     LblUnoDi->setGeometry(twips(120, 2040, 5055, 375));
@@ -82,35 +78,21 @@ FrmWekExp::FrmWekExp(QWidget *owner) : QDialog(owner)
     // Load.
     ensurePolished();
     CentraForm(this);
-    LblInfo->setText(QStringLiteral("Vuoi procedere con l'export?\n\n") + percorsi());
+    LblInfo->setText(info(QStringLiteral("Vuoi procedere con l'export?")));
 }
 
-QString FrmWekExp::percorsi() const
+QString FrmWekExp::info(const QString &stato) const
 {
-    return QStringLiteral(" da ") + archivePath() + QStringLiteral(" a ") + FileQuestionario;
-}
-
-QString FrmWekExp::filtro()
-{
-    if (PeriodoQuestionario > 0)
-        return QStringLiteral("Val([mint]) Between ") + MeseIniziale + QStringLiteral(" And ") + MeseFinale +
-               QLatin1Char(' ');
-    if (FormCaricato(QStringLiteral("frmLista"))) {
-        const auto windows = QApplication::topLevelWidgets();
-        for (QWidget *w : windows)
-            if (w->objectName() == QLatin1String("frmLista"))
-                return w->property("ListaWhere").toString();
-    }
-    return QString();
+    return controlli::testoInfo(stato, m_richiesta.archivio, m_richiesta.file);
 }
 
 void FrmWekExp::cbGenera_Click()
 {
-    LblInfo->setText(QStringLiteral("Export in corso...\n\n") + percorsi());
-    GeneraQuestionario(filtro());
+    LblInfo->setText(info(QStringLiteral("Export in corso...")));
+    GeneraQuestionario();
 }
 
-void FrmWekExp::GeneraQuestionario(const QString &filtro)
+void FrmWekExp::GeneraQuestionario()
 {
     cbEsci->setFocus();
     cbVisualizza->setEnabled(false);
@@ -133,7 +115,7 @@ void FrmWekExp::GeneraQuestionario(const QString &filtro)
         QCoreApplication::processEvents();
     };
     try {
-        const auto esito = QuestionarioWEK::GeneraQuestionario(filtro, avanzamento);
+        const auto esito = QuestionarioWEK::GeneraQuestionario(m_richiesta, avanzamento);
         if (!self)
             return;
         if (esito == QuestionarioWEK::Esito::NessunDato) {
@@ -152,7 +134,7 @@ void FrmWekExp::GeneraQuestionario(const QString &filtro)
         ui::showError(e.description());
         if (!self)
             return;
-        LblInfo->setText(QStringLiteral("Vuoi procedere con l'export?\n\n") + percorsi());
+        LblInfo->setText(info(QStringLiteral("Vuoi procedere con l'export?")));
         cbGenera->setEnabled(true);
     }
     m_inCorso = false;
@@ -160,7 +142,7 @@ void FrmWekExp::GeneraQuestionario(const QString &filtro)
         unloadForm(this);
 }
 
-void FrmWekExp::cbVisualizza_Click() { ui::textViewer().open(FileQuestionario); }
+void FrmWekExp::cbVisualizza_Click() { ui::textViewer().open(m_richiesta.file); }
 
 void FrmWekExp::StampaQuestionario(prn::Printer &p, const QString &path)
 {
@@ -191,7 +173,7 @@ void FrmWekExp::cbStampa_Click()
     }
     try {
         ui::setHourglass();
-        StampaQuestionario(p, FileQuestionario);
+        StampaQuestionario(p, m_richiesta.file);
         ui::setArrow();
     } catch (const RuntimeError &e) {
         ui::setArrow();

@@ -1,4 +1,6 @@
 #pragma once
+#include "QuestionarioWEK.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -15,15 +17,18 @@ class FrmWekExp : public QDialog
 {
     Q_OBJECT
 public:
-    // Shows the dialog modal, owned by `owner` (the record list) or by no window.
-    // PeriodoQuestionario, FileQuestionario and, for a quarter, MeseIniziale and
-    // MeseFinale must be set before.
-    static FrmWekExp *Mostra(QWidget *owner = nullptr);
+    // Shows the dialog modal for the run `richiesta`, owned by `owner` (the
+    // record list) or by no window.
+    static FrmWekExp *Mostra(const QuestionarioWEK::Richiesta &richiesta, QWidget *owner = nullptr);
     static FrmWekExp *loaded();
 
-    // The selection of a run: the quarter's months, else the record list's
-    // ListaWhere while the list is loaded, else "".
-    static QString filtro();
+    // The request of a run over the open archive: its path and reference year
+    // with the period, the file and the filter given (the quarter's months, the
+    // record list's ListaWhere, or "").
+    static QuestionarioWEK::Richiesta sullArchivioAperto(qint16 periodo, const QString &file,
+                                                         const QString &filtro);
+    const QuestionarioWEK::Richiesta &richiesta() const { return m_richiesta; }
+
     // Prints the questionnaire file: a new document before the titles of the
     // previous pregnancies and the pain therapy. Throws RuntimeError.
     static void StampaQuestionario(prn::Printer &p, const QString &path);
@@ -46,10 +51,11 @@ protected:
     void reject() override;
 
 private:
-    explicit FrmWekExp(QWidget *owner);
-    void GeneraQuestionario(const QString &filtro);
-    QString percorsi() const;
+    FrmWekExp(const QuestionarioWEK::Richiesta &richiesta, QWidget *owner);
+    void GeneraQuestionario();
+    QString info(const QString &stato) const; // LblInfo's text
 
+    const QuestionarioWEK::Richiesta m_richiesta;
     bool m_inCorso = false;
     bool m_esci = false; // Esci during a run: unload when it ends
 };

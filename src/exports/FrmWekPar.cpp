@@ -1,5 +1,6 @@
 #include "FrmWekPar.h"
 
+#include "Controlli.h"
 #include "FrmWekExp.h"
 #include "Files.h"
 #include "JOL2000_Main.h"
@@ -12,13 +13,10 @@
 #include <QRadioButton>
 
 using namespace JOL2000_Main;
+using controlli::twips;
 
 namespace {
 QPointer<FrmWekPar> g_loaded;
-QRect twips(int left, int top, int width, int height)
-{
-    return QRect(left / 15, top / 15, width / 15, height / 15);
-}
 } // namespace
 
 FrmWekPar *FrmWekPar::Mostra()
@@ -37,13 +35,10 @@ FrmWekPar::FrmWekPar()
     setWindowTitle(QStringLiteral("Parametri Questionario WEK"));
     setFixedSize(4950 / 15, 2310 / 15);
 
-    CmdOk = new QPushButton(QStringLiteral("&Ok"), this);
-    CmdOk->setObjectName(QStringLiteral("CmdOk"));
-    CmdOk->setGeometry(twips(3720, 120, 1095, 375));
+    CmdOk = controlli::pulsante(this, "CmdOk", QStringLiteral("&Ok"), twips(3720, 120, 1095, 375));
     CmdOk->setDefault(true);
-    CmdAnnulla = new QPushButton(QStringLiteral("&Annulla"), this);
-    CmdAnnulla->setObjectName(QStringLiteral("CmdAnnulla"));
-    CmdAnnulla->setGeometry(twips(3720, 600, 1095, 375));
+    CmdAnnulla = controlli::pulsante(this, "CmdAnnulla", QStringLiteral("&Annulla"),
+                                     twips(3720, 600, 1095, 375));
 
     fraPeriodo = new QGroupBox(QStringLiteral("Scelta periodo di rilevazione"), this);
     fraPeriodo->setObjectName(QStringLiteral("fraPeriodo"));
@@ -122,8 +117,13 @@ void FrmWekPar::CmdOk_Click()
         FileQuestionario = files::inProgram(QStringLiteral("wek/") + NomeArchivio + QLatin1Char('_') +
                                             QString::number(PeriodoQuestionario) + QStringLiteral(".txt"));
     }
+    // The run is fixed here, over the archive the file is named after.
+    const QString filtro =
+        PeriodoQuestionario > 0 ? QuestionarioWEK::filtroMesi(MeseIniziale, MeseFinale) : QString();
+    const QuestionarioWEK::Richiesta richiesta =
+        FrmWekExp::sullArchivioAperto(PeriodoQuestionario, FileQuestionario, filtro);
     unloadForm(this);
-    FrmWekExp::Mostra(nullptr);
+    FrmWekExp::Mostra(richiesta);
 }
 
 void FrmWekPar::CmdAnnulla_Click() { unloadForm(this); }

@@ -2,7 +2,6 @@
 
 #include "Database.h"
 #include "Error.h"
-#include "JOL2000_Main.h"
 #include "Text.h"
 #include "Vb.h"
 
@@ -10,8 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-
-using namespace JOL2000_Main;
 
 namespace {
 
@@ -60,6 +57,12 @@ const QString QuestionarioWEK::E = QStringLiteral(
     "(iif(GInt='99','15',GInt)+(iif(MInt='99','06',MInt)*30.438)+(AInt*365.25))/365.25"
     "-(ggNasc+(mmNasc*30.438)+(aaNasc*365.25))/365.25");
 
+QString QuestionarioWEK::filtroMesi(const QString &meseIniziale, const QString &meseFinale)
+{
+    return QStringLiteral("Val([mint]) Between ") + meseIniziale + QStringLiteral(" And ") +
+           meseFinale + QLatin1Char(' ');
+}
+
 QString QuestionarioWEK::senzaWhere(const QString &filtro)
 {
     return QString(filtro).remove(QStringLiteral("Where"), Qt::CaseSensitive);
@@ -83,12 +86,13 @@ QString QuestionarioWEK::testoQrySchede(const QString &filtroQuestionario)
 
 void QuestionarioWEK::Selezione(db::Connection &conn, const QString &filtroQuestionario)
 {
-    conn.setQuerySql(QStringLiteral("qrySchedeQ40"), testoQrySchede(filtroQuestionario));
+    const QString testo = testoQrySchede(filtroQuestionario);
+    conn.setQuerySql(QStringLiteral("qrySchedeQ40"), testo);
     // Every table reads the selection once more: a snapshot of the stored query,
     // which shadows it on this connection, spares each of them the view's
     // computed columns, and holds the age E and the waiting days W computed once. Its rows need no
     // order: the one reading that depends on it, the first minor, orders by itself.
-    QString corpo = testoQrySchede(filtroQuestionario);
+    QString corpo = testo;
     corpo.truncate(corpo.lastIndexOf(QStringLiteral("ORDER BY ")));
     conn.exec(QStringLiteral("PRAGMA temp.cache_size = -131072"));
     conn.exec(QStringLiteral("DROP TABLE IF EXISTS temp.qrySchedeQ40"));
@@ -107,18 +111,17 @@ QuestionarioWEK::QuestionarioWEK(db::Connection &conn, text::Writer &out, Avanza
 {
 }
 
-QuestionarioWEK::Esito QuestionarioWEK::GeneraQuestionario(const QString &filtro,
+QuestionarioWEK::Esito QuestionarioWEK::GeneraQuestionario(const Richiesta &richiesta,
                                                            const Avanzamento &avanzamento)
 {
-    const QString filtroQ = senzaWhere(filtro);
-    db::Connection conn(vb::pathFromConn(ConnArchivio), db::Connection::Archive);
-    Selezione(conn, filtroQ);
+    db::Connection conn(richiesta.archivio, db::Connection::Archive);
+    Selezione(conn, senzaWhere(richiesta.filtro));
 
     if (conn.scalar(QStringLiteral("SELECT count(*) FROM qrySchedeQ40")).toLongLong() <= 0)
         return Esito::NessunDato;
-    text::Writer out(FileQuestionario, text::Writer::Replace);
+    text::Writer out(richiesta.file, text::Writer::Replace);
     QuestionarioWEK q(conn, out, avanzamento);
-    q.Intestazione();
+    q.Intestazione(richiesta.anno, richiesta.periodo);
     q.Tabelle();
     out.commit();
     return Esito::Scritto;
@@ -177,7 +180,7 @@ qint32 QuestionarioWEK::somma(std::initializer_list<int> indici) const
     return t;
 }
 
-void QuestionarioWEK::Intestazione()
+void QuestionarioWEK::Intestazione(const QString &anno, qint16 periodo)
 {
     {
         QSqlQuery q = m_conn->exec(QStringLiteral(
@@ -196,10 +199,10 @@ void QuestionarioWEK::Intestazione()
     riga(QStringLiteral("SULL'ANDAMENTO DELLE INTERRUZIONI VOLONTARIE DI GRAVIDANZA (JOL)"));
     for (int i = 0; i < 5; ++i)
         riga(QString());
-    riga(QStringLiteral("N° Totale JOL: ") + cella(Selezionate, 5) + QStringLiteral("   Schede Complete: ") +
-         cella(Complete, 5) + QStringLiteral("   Incomplete: ") + cella(Incomplete, 5) +
-         QStringLiteral("     Anno:  ") + AnnoArchivio + QStringLiteral("  Trimestre: ") +
-         QString::number(PeriodoQuestionario));
+    riga(QStringLiteral("N° Totale JOL: ") + cella(Selezionate, 5) +
+         QStringLiteral("   Schede Complete: ") + cella(Complete, 5) +
+         QStringLiteral("   Incomplete: ") + cella(Incomplete, 5) + QStringLiteral("     Anno:  ") +
+         anno + QStringLiteral("  Trimestre: ") + QString::number(periodo));
     for (int i = 0; i < 3; ++i)
         riga(QString());
     riga(RigaMinorenni());

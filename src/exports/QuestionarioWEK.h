@@ -30,14 +30,28 @@ public:
     // Whole days from the certification to the intervention, -1 when negative.
     static const QString W;
 
+    // What a run writes: the archive it reads, the file it writes, the year and
+    // the period its header names, and its selection: "" for the whole archive,
+    // a quarter's month condition (filtroMesi), or the record list's ListaWhere.
+    struct Richiesta
+    {
+        QString archivio;
+        QString file;
+        QString anno;
+        qint16 periodo = 0; // 0 the year or the list's selection, 1 to 4 a quarter
+        QString filtro;
+    };
+
+    // The filter of a quarter: "Val([mint]) Between 04 And 06 ".
+    static QString filtroMesi(const QString &meseIniziale, const QString &meseFinale);
     // The filter with every "Where" taken out (exact, case-sensitive).
     static QString senzaWhere(const QString &filtro);
     // The text of qrySchedeQ40 for a filter already without "Where".
     static QString testoQrySchede(const QString &filtroQuestionario);
 
-    // A run over the open archive of the module state, writing FileQuestionario.
-    // Throws RuntimeError; NessunDato writes no file.
-    static Esito GeneraQuestionario(const QString &filtro, const Avanzamento &avanzamento = {});
+    // A run of the request. Throws RuntimeError; NessunDato writes no file.
+    static Esito GeneraQuestionario(const Richiesta &richiesta,
+                                    const Avanzamento &avanzamento = {});
 
     // Rewrites the stored query qrySchedeQ40 to the selection and takes the
     // snapshot of it that the tables of a run read on this connection.
@@ -45,7 +59,7 @@ public:
 
     // The parts of a run, for a connection prepared by Selezione; lines go to `out`.
     QuestionarioWEK(db::Connection &conn, text::Writer &out, Avanzamento avanzamento = {});
-    void Intestazione(); // the sixteen header lines
+    void Intestazione(const QString &anno, qint16 periodo); // the sixteen header lines
     QString RigaMinorenni();
 
     void TabellaEta();

@@ -3,11 +3,13 @@
 #include "Database.h"
 #include "Dialogs.h"
 #include "Error.h"
+#include "FrmWekExp.h"
 #include "JOL2000_Main.h"
 #include "Lista.h"
 #include "ModelloSchede.h"
 #include "Vb.h"
 #include "WindowHooks.h"
+#include "frmOmburExp.h"
 #include "frmQ40.h"
 
 #include <QCloseEvent>
@@ -86,6 +88,16 @@ QComboBox *dataCombo(const QString &name, QWidget *parent)
     return c;
 }
 
+// A panel drawn as a tab strip of one tab: the strip, named, and the page it holds.
+QWidget *pannello(QTabWidget *&strip, QWidget *parent, const QString &name, const QString &caption)
+{
+    strip = new QTabWidget(parent);
+    strip->setObjectName(name);
+    auto *page = new QWidget;
+    strip->addTab(page, caption);
+    return page;
+}
+
 void riempi(QComboBox *c, const QList<lista::Voce> &voci)
 {
     const QSignalBlocker block(c);
@@ -155,10 +167,8 @@ void frmLista::creaControlli()
     main->addLayout(alto);
 
     // Place filter.
-    sstLuogo = new QTabWidget(this);
-    sstLuogo->setObjectName(QStringLiteral("sstLuogo"));
-    auto *pLuogo = new QWidget;
-    sstLuogo->addTab(pLuogo, QStringLiteral("Luogo dell'intervento"));
+    auto *pLuogo = pannello(sstLuogo, this, QStringLiteral("sstLuogo"),
+                            QStringLiteral("Luogo dell'intervento"));
     auto *gl = new QGridLayout(pLuogo);
     gl->setContentsMargins(6, 6, 6, 6);
     gl->setVerticalSpacing(4);
@@ -189,10 +199,8 @@ void frmLista::creaControlli()
     alto->addWidget(sstLuogo, 1);
 
     // Counters.
-    sstConteggi = new QTabWidget(this);
-    sstConteggi->setObjectName(QStringLiteral("sstConteggi"));
-    auto *pConta = new QWidget;
-    sstConteggi->addTab(pConta, QStringLiteral("Schede"));
+    auto *pConta =
+        pannello(sstConteggi, this, QStringLiteral("sstConteggi"), QStringLiteral("Schede"));
     auto *gc = new QGridLayout(pConta);
     gc->setContentsMargins(6, 6, 6, 6);
     gc->setVerticalSpacing(4);
@@ -218,10 +226,8 @@ void frmLista::creaControlli()
     alto->addWidget(sstConteggi, 0);
 
     // Records.
-    sstSchede = new QTabWidget(this);
-    sstSchede->setObjectName(QStringLiteral("sstSchede"));
-    auto *pSchede = new QWidget;
-    sstSchede->addTab(pSchede, QStringLiteral("Schede Q40"));
+    auto *pSchede =
+        pannello(sstSchede, this, QStringLiteral("sstSchede"), QStringLiteral("Schede Q40"));
     auto *vs = new QVBoxLayout(pSchede);
     vs->setContentsMargins(4, 4, 4, 4);
     dgSchedeQ40 = new QTableView(pSchede);
@@ -541,14 +547,14 @@ void frmLista::cbEsportaOmbur_Click()
         return;
     }
     FileEsportazione = lista::fileOmbur(NomeArchivio, suffisso());
-    hooks::run(hooks::showOmburExp);
+    frmOmburExp::Show(ListaWhere);
 }
 
 void frmLista::cbEsportaWek_Click()
 {
     PeriodoQuestionario = 0;
     FileQuestionario = lista::fileWek(NomeArchivio, suffisso());
-    hooks::run(hooks::showWekDaLista, this);
+    FrmWekExp::Mostra(FrmWekExp::sullArchivioAperto(0, FileQuestionario, ListaWhere), this);
 }
 
 void frmLista::cbEsci_Click()

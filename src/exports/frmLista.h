@@ -25,9 +25,6 @@ class Connection;
 class frmLista : public QWidget
 {
     Q_OBJECT
-    // Windows that do not link the list read its selection by name.
-    Q_PROPERTY(QString ListaWhere MEMBER ListaWhere)
-    friend class tst_frmLista;
 
 public:
     static frmLista *instance(); // creates the window when it is not loaded (not yet its load)
@@ -38,7 +35,8 @@ public:
     // and leaves the main window as it was.
     void Show();
 
-    // The current selection as a WHERE text ("" for all records without a place).
+    // The current selection as a WHERE text ("" for all records without a place),
+    // given to the export dialogs the list opens.
     QString ListaWhere;
 
     // --- controls

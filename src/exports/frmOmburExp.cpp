@@ -1,5 +1,6 @@
 #include "frmOmburExp.h"
 
+#include "Controlli.h"
 #include "Database.h"
 #include "Dialogs.h"
 #include "Error.h"
@@ -8,7 +9,6 @@
 #include "JOL2000_Main.h"
 #include "Vb.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -29,30 +29,13 @@ void segnala(const QString &testo)
 
 QString programma(const QString &relative) { return files::inProgram(relative); }
 
-// A label breaks its lines at LF: the CR of the texts is a line end.
-QString aCapo(QString s)
-{
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return s;
-}
-
-// The record list's current selection, while the list is loaded.
-QString selezioneLista()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("frmLista"))
-            return w->property("ListaWhere").toString();
-    return QString();
-}
-
 } // namespace
 
-frmOmburExp *frmOmburExp::Show()
+frmOmburExp *frmOmburExp::Show(const QString &listaWhere)
 {
     if (!g_form) {
         g_form = new frmOmburExp;
-        g_form->Form_Load();
+        g_form->Form_Load(listaWhere);
     }
     g_form->show();
     g_form->raise();
@@ -77,17 +60,8 @@ frmOmburExp::frmOmburExp() : QWidget(nullptr, Qt::Dialog)
     setWindowTitle(QStringLiteral("Esporta Ombur"));
     setFixedSize(6510 / 15, 2445 / 15);
 
-    LblInfo = new QLabel(this);
-    LblInfo->setObjectName(QStringLiteral("LblInfo"));
-    LblInfo->setGeometry(8, 8, 4935 / 15, 855 / 15);
-    LblInfo->setWordWrap(true);
-    LblInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-
-    PrgBarExp = new QProgressBar(this);
-    PrgBarExp->setObjectName(QStringLiteral("PrgBarExp"));
-    PrgBarExp->setGeometry(8, 8 + 855 / 15 + 8, 4935 / 15, 375 / 15);
-    PrgBarExp->setTextVisible(false);
-    PrgBarExp->setVisible(false);
+    LblInfo = controlli::info(this, QRect(8, 8, 4935 / 15, 855 / 15));
+    PrgBarExp = controlli::barra(this, QRect(8, 8 + 855 / 15 + 8, 4935 / 15, 375 / 15));
 
     LblUnoDi = new QLabel(this);
     LblUnoDi->setObjectName(QStringLiteral("LblUnoDi"));
@@ -101,10 +75,7 @@ frmOmburExp::frmOmburExp() : QWidget(nullptr, Qt::Dialog)
     const int x = 8 + 4935 / 15 + 10;
     const int w = width() - x - 8;
     auto bottone = [&](const char *name, const QString &caption, int y) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QLatin1String(name));
-        b->setGeometry(x, y, w, 30);
-        return b;
+        return controlli::pulsante(this, name, caption, QRect(x, y, w, 30));
     };
     cbGenera = bottone("cbGenera", QStringLiteral("&Genera"), 8);
     cbVisualizza = bottone("cbVisualizza", QStringLiteral("&Visualizza"), 46);
@@ -125,13 +96,15 @@ frmOmburExp::~frmOmburExp()
         g_form = nullptr;
 }
 
-void frmOmburExp::Form_Load()
+void frmOmburExp::Form_Load(const QString &listaWhere)
 {
     CentraForm(this);
     FileSorgente = archivePath();
     FileDestinazione = FileEsportazione;
-    LblInfo->setText(aCapo(QStringLiteral("Vuoi procedere con l'export?") + QStringLiteral("\r\r") +
-                           QStringLiteral(" da ") + FileSorgente + QStringLiteral(" a ") + FileDestinazione));
+    // The selection, like the target named after it, is the one of the load.
+    ListaWhere = listaWhere;
+    LblInfo->setText(controlli::testoInfo(QStringLiteral("Vuoi procedere con l'export?"),
+                                          FileSorgente, FileDestinazione));
 }
 
 bool frmOmburExp::eventFilter(QObject *watched, QEvent *e)
@@ -157,8 +130,8 @@ void frmOmburExp::closeEvent(QCloseEvent *e)
 
 void frmOmburExp::avvia()
 {
-    LblInfo->setText(aCapo(QStringLiteral("Export in corso...") + QStringLiteral("\r\r") +
-                           QStringLiteral(" da ") + FileSorgente + QStringLiteral(" a ") + FileDestinazione));
+    LblInfo->setText(controlli::testoInfo(QStringLiteral("Export in corso..."), FileSorgente,
+                                          FileDestinazione));
     cbEsci->setFocus();
     cbGenera->setEnabled(false);
     m_ritmo.reset();
@@ -175,6 +148,8 @@ void frmOmburExp::termina()
     cbEsci->setEnabled(true);
     cbVisualizza->setEnabled(true);
     cbVisualizza->setFocus();
+    if (!m_difformita.isEmpty())
+        segnala(m_difformita);
 }
 
 void frmOmburExp::avanza(int fatti, int totale)
@@ -204,6 +179,19 @@ void frmOmburExp::mostraAvanzamento()
     PrgBarExp->repaint();
 }
 
+void frmOmburExp::fermato(const RuntimeError &e)
+{
+    if (m_totale > 0)
+        mostraAvanzamento(); // where it stopped, under the message
+    segnala(e.description());
+}
+
+void frmOmburExp::nascondiAvanzamento()
+{
+    PrgBarExp->setVisible(false);
+    LblUnoDi->setVisible(false);
+}
+
 void frmOmburExp::cbGenera_Click()
 {
     if (!cbGenera->isEnabled() || m_inCorso)
@@ -218,8 +206,6 @@ void frmOmburExp::cbGenera_Click()
     else
         LblUnoDi->setText(QStringLiteral("Esportazione Ombur non riuscita"));
     termina();
-    if (!m_difformita.isEmpty())
-        segnala(m_difformita);
 }
 
 void frmOmburExp::cbGenera_MouseDown(Qt::MouseButton button)
@@ -229,14 +215,11 @@ void frmOmburExp::cbGenera_MouseDown(Qt::MouseButton button)
     avvia();
     EsportaOmburFisso();
     termina();
-    if (!m_difformita.isEmpty())
-        segnala(m_difformita);
 }
 
 bool frmOmburExp::EsportaOmbur()
 {
-    const QString where = FormCaricato(QStringLiteral("frmLista")) ? selezioneLista() : QString();
-    const QString sql = ombur::selezioneTracciato(where);
+    const QString sql = ombur::selezioneTracciato(ListaWhere);
     PrgBarExp->setValue(0);
     bool fatto = false;
     try {
@@ -248,12 +231,9 @@ bool frmOmburExp::EsportaOmbur()
         m_difformita = d.testo();
         fatto = true;
     } catch (const RuntimeError &e) {
-        if (m_totale > 0)
-            mostraAvanzamento(); // where it stopped, under the message
-        segnala(e.description());
+        fermato(e);
     }
-    PrgBarExp->setVisible(false);
-    LblUnoDi->setVisible(false);
+    nascondiAvanzamento();
     return fatto;
 }
 
@@ -270,14 +250,11 @@ void frmOmburExp::EsportaOmburFisso()
         exp.EsportaOmburFisso();
     } catch (const RuntimeError &e) {
         ui::setArrow();
-        if (m_totale > 0)
-            mostraAvanzamento(); // where it stopped, under the message
-        segnala(e.description());
+        fermato(e);
     }
     // The lines kept after a stop are told of too.
     m_difformita = exp.difformita().testo();
-    PrgBarExp->setVisible(false);
-    LblUnoDi->setVisible(false);
+    nascondiAvanzamento();
     ui::setArrow();
 }
 

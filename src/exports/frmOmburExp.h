@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QLabel;
+class RuntimeError;
 class QProgressBar;
 class QPushButton;
 
@@ -14,8 +15,9 @@ class frmOmburExp : public QWidget
 {
     Q_OBJECT
 public:
-    // Loads the dialog when it is not loaded (its load reads FileEsportazione) and shows it.
-    static frmOmburExp *Show();
+    // Loads the dialog when it is not loaded (its load reads FileEsportazione and
+    // takes `listaWhere`, the selection of the record list that opens it) and shows it.
+    static frmOmburExp *Show(const QString &listaWhere = QString());
     static frmOmburExp *loaded();
     static void unload();
 
@@ -29,6 +31,7 @@ public:
     // Module state of the exports, set when the dialog loads.
     QString FileSorgente;
     QString FileDestinazione;
+    QString ListaWhere; // "" when the main window opened it
 
     void cbGenera_Click();
     void cbGenera_MouseDown(Qt::MouseButton button);
@@ -45,11 +48,13 @@ protected:
 private:
     frmOmburExp();
     ~frmOmburExp() override;
-    void Form_Load();
+    void Form_Load(const QString &listaWhere);
     void avvia();
     void avanza(int fatti, int totale);
     void mostraAvanzamento();
-    void termina();
+    void nascondiAvanzamento();
+    void fermato(const RuntimeError &e); // an export stopped: where, then why
+    void termina(); // the dialog back to the operator, then the report of values written otherwise
 
     bool m_inCorso = false;
     Pace m_ritmo;

@@ -6,7 +6,6 @@
 #include "frmOmburExp.h"
 #include "frmQ40.h"
 #include "frmSomma.h"
-#include "FrmWekExp.h"
 #include "FrmWekPar.h"
 
 void wireWindows()
@@ -19,7 +18,6 @@ void wireWindows()
     };
     hooks::showLista = [] { frmLista::instance()->Show(); };
     hooks::showWekPar = [] { FrmWekPar::Mostra(); };
-    hooks::showWekDaLista = [](QWidget *owner) { FrmWekExp::Mostra(owner); };
     hooks::showOmburExp = [] { frmOmburExp::Show(); };
     hooks::showSomma = [] { frmSomma::Show(); };
     hooks::mainWindowInstance = [] { return frmMain::instance(); };

@@ -13,20 +13,11 @@ inline std::function<void()> showQ40;          // frmQ40, Chiamante already "1"
 inline std::function<void()> showWekPar;       // FrmWekPar
 inline std::function<void()> showOmburExp;     // frmOmburExp
 inline std::function<void()> showLista;        // frmLista
-// FrmWekExp shown modal and owned by the record list (its questionnaire button);
-// the list has set PeriodoQuestionario and FileQuestionario before.
-inline std::function<void(QWidget *owner)> showWekDaLista;
 
 inline void run(const std::function<void()> &h)
 {
     if (h)
         h();
-}
-
-inline void run(const std::function<void(QWidget *)> &h, QWidget *owner)
-{
-    if (h)
-        h(owner);
 }
 
 // The main window: frmMain::instance() (loading it when it is not loaded),

@@ -1,10 +1,9 @@
 #pragma once
 // An archive with records in two provinces (Torino, Roma), two health units
 // (205, 201) and three institutes, complete and not, from two origin files.
+#include "ArchivioProva.h"
 #include "Database.h"
-#include "TestProgram.h"
 
-#include <QDir>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -43,9 +42,7 @@ inline void inserisci(const QString &path, const QList<SchedaProva> &schede)
 
 inline QString archivioProva(const TestProgram &prog, const QString &nome, bool vuoto = false)
 {
-    QDir().mkpath(prog.dati());
-    const QString path = prog.dati() + QLatin1Char('/') + nome + QStringLiteral(".Q40");
-    makeArchive(path);
+    const QString path = prova::creaArchivio(prog, nome);
     if (!vuoto)
         inserisci(path, QList<SchedaProva>(std::begin(kSchedeProva), std::end(kSchedeProva)));
     return path;

@@ -1,9 +1,7 @@
 #pragma once
 // Archives of questionnaire records for the questionnaire tests.
+#include "ArchivioProva.h"
 #include "Database.h"
-#include "JOL2000_Main.h"
-#include "TestProgram.h"
-#include "Vb.h"
 
 #include <QMap>
 #include <QString>
@@ -62,18 +60,6 @@ inline void insertAll(db::Connection &c, const Columns &cols, int count)
         insert(c, i + 1, r);
     }
     c.commit();
-}
-
-// Makes the archive `name` in the program's "Dati" and opens it in the module state.
-inline QString openArchive(const TestProgram &prog, const QString &name, const QString &anno = "2010")
-{
-    const QString path = prog.dati() + QLatin1Char('/') + name + QStringLiteral(".Q40");
-    QDir().mkpath(prog.dati());
-    makeArchive(path, anno);
-    JOL2000_Main::NomeArchivio = name;
-    JOL2000_Main::AnnoArchivio = anno;
-    JOL2000_Main::ConnArchivio = vb::connString(path);
-    return path;
 }
 
 } // namespace wek

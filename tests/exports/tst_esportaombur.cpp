@@ -1,8 +1,8 @@
 // The two Ombur writers and their dialog.
+#include "ArchivioProva.h"
 #include "Database.h"
 #include "Error.h"
 #include "EsportaOmbur.h"
-#include "Files.h"
 #include "JOL2000_Main.h"
 #include "ScriptedDialogs.h"
 #include "SmallDisk.h"
@@ -97,13 +97,8 @@ void moltiplica(const QString &archivio, int volte)
 // The module state of an open archive PROVA in the program, exporting to Ombur/PROVA.txt.
 QString apriProva(const TestProgram &prog)
 {
-    files::CreateFolder(prog.dati());
-    const QString arch = prog.file(QStringLiteral("Dati/PROVA.Q40"));
-    makeArchive(arch);
+    const QString arch = prova::apriArchivio(prog, QStringLiteral("PROVA"));
     ConnCodici = vb::connString(prog.file(QStringLiteral("CodOmbur.dat")));
-    ConnArchivio = vb::connString(arch);
-    NomeArchivio = QStringLiteral("PROVA");
-    AnnoArchivio = QStringLiteral("2010");
     FileEsportazione = prog.file(QStringLiteral("Ombur/PROVA.txt"));
     return arch;
 }
@@ -259,9 +254,7 @@ void tst_EsportaOmbur::voce()
 void tst_EsportaOmbur::esportaTracciato()
 {
     TestProgram prog;
-    const QString arch = prog.file(QStringLiteral("Dati/PROVA.Q40"));
-    files::CreateFolder(prog.dati());
-    makeArchive(arch);
+    const QString arch = prova::creaArchivio(prog, QStringLiteral("PROVA"));
     aggiungi(arch, {{"NumScheda", "000001"}, {"CodIstCura", "1234"}, {"TipoIntAltro", ""}});
     aggiungi(arch, {{"NumScheda", "000002"}, {"MInt", ""}, {"DurataDeg", ""}, {"CodPrvRes", QVariant()},
                     {"DatiOK", 0}});
@@ -299,9 +292,7 @@ void tst_EsportaOmbur::esportaTracciato()
 void tst_EsportaOmbur::esportaTracciatoFallito()
 {
     TestProgram prog;
-    const QString arch = prog.file(QStringLiteral("Dati/PROVA.Q40"));
-    files::CreateFolder(prog.dati());
-    makeArchive(arch);
+    const QString arch = prova::creaArchivio(prog, QStringLiteral("PROVA"));
     const QString layout = prog.file(QStringLiteral("Ombur/prova.txt"));
     const QString out = prog.file(QStringLiteral("Ombur/PROVA.txt"));
     scrivi(out, "old\r\n");
@@ -343,9 +334,7 @@ void tst_EsportaOmbur::fisso()
 void tst_EsportaOmbur::fissoCorpo()
 {
     TestProgram prog;
-    const QString arch = prog.file(QStringLiteral("Dati/PROVA.Q40"));
-    files::CreateFolder(prog.dati());
-    makeArchive(arch);
+    const QString arch = prova::creaArchivio(prog, QStringLiteral("PROVA"));
     execSql(prog.file(QStringLiteral("CodOmbur.dat")),
             QStringLiteral("INSERT INTO Istituti (\"Codice istituto\", Denominazione, \"Codice ASL\", "
                            "\"Sigla provincia\") VALUES ('12345678', 'PROVA', '120', 'RM')"));
@@ -388,9 +377,7 @@ void tst_EsportaOmbur::fissoCorpo()
 void tst_EsportaOmbur::fissoFallimenti()
 {
     TestProgram prog;
-    const QString arch = prog.file(QStringLiteral("Dati/PROVA.Q40"));
-    files::CreateFolder(prog.dati());
-    makeArchive(arch);
+    const QString arch = prova::creaArchivio(prog, QStringLiteral("PROVA"));
     const QString out = prog.file(QStringLiteral("Ombur/PROVA.txt"));
     const QString cod = prog.file(QStringLiteral("CodOmbur.dat"));
 
@@ -433,15 +420,11 @@ void tst_EsportaOmbur::dialogo()
     auto &dlg = ui::ScriptedDialogs::install();
     auto &viewer = ui::RecordingViewer::install();
     wireWindows();
-    files::CreateFolder(prog.dati());
-    const QString arch = prog.file(QStringLiteral("Dati/PROVA.Q40"));
-    makeArchive(arch);
+    const QString arch = prova::apriArchivio(prog, QStringLiteral("PROVA"));
     aggiungi(arch, {});
     aggiungi(arch, {{"NumScheda", "000002"}, {"DatiOK", 0}});
     aggiungi(arch, {{"NumScheda", "000003"}, {"CodIstCura", "99999998"}});
     ConnCodici = vb::connString(prog.file(QStringLiteral("CodOmbur.dat")));
-    NomeArchivio = QStringLiteral("PROVA");
-    AnnoArchivio = QStringLiteral("2010");
     NumRecord = 3;
 
     frmMain *m = frmMain::instance();
@@ -508,13 +491,10 @@ void tst_EsportaOmbur::dialogoFisso()
     TestProgram prog;
     auto &dlg = ui::ScriptedDialogs::install();
     auto &viewer = ui::RecordingViewer::install();
-    files::CreateFolder(prog.dati());
-    const QString arch = prog.file(QStringLiteral("Dati/PROVA.Q40"));
-    makeArchive(arch);
+    const QString arch = prova::apriArchivio(prog, QStringLiteral("PROVA"));
     aggiungi(arch, {});
     aggiungi(arch, {{"NumScheda", "000002"}, {"CodIstCura", "99999998"}});
     ConnCodici = vb::connString(prog.file(QStringLiteral("CodOmbur.dat")));
-    NomeArchivio = QStringLiteral("PROVA");
     FileEsportazione = prog.file(QStringLiteral("Ombur/PROVA.txt"));
 
     frmOmburExp *f = frmOmburExp::Show();

@@ -1,5 +1,7 @@
 #include "Database.h"
 #include "FailingDisk.h"
+#include "FrmWekExp.h"
+#include "FrmWekPar.h"
 #include "JOL2000_Main.h"
 #include "Lista.h"
 #include "ListaFixture.h"
@@ -7,7 +9,6 @@
 #include "ScriptedDialogs.h"
 #include "TestProgram.h"
 #include "Vb.h"
-#include "WindowHooks.h"
 #include "Wiring.h"
 #include "frmLista.h"
 #include "frmMain.h"
@@ -116,9 +117,7 @@ class tst_frmLista : public QObject
     void apriArchivio(const QString &nome, bool vuoto = false)
     {
         path = archivioProva(*prog, nome, vuoto);
-        NomeArchivio = nome;
-        AnnoArchivio = QStringLiteral("2010");
-        ConnArchivio = vb::connString(path);
+        prova::apri(nome, path);
         NumRecord = vuoto ? 0 : 7;
     }
 
@@ -157,6 +156,9 @@ class tst_frmLista : public QObject
 
     static void scarica()
     {
+        if (FrmWekExp *w = FrmWekExp::loaded())
+            w->cbEsci->click();
+        frmOmburExp::unload();
         frmQ40::unload();
         frmLista::unload();
         frmMain::unload();
@@ -176,8 +178,6 @@ private slots:
     void cleanup()
     {
         scarica();
-        hooks::showOmburExp = nullptr;
-        hooks::showWekDaLista = nullptr;
         frmQ40::tornaAllaLista = nullptr;
         prog.reset();
     }
@@ -417,17 +417,6 @@ private slots:
         QFETCH(QStringList, passi);
         QFETCH(QString, ombur);
         QFETCH(QString, wek);
-        int omburAperto = 0;
-        QWidget *proprietario = nullptr;
-        QString whereVisto;
-        hooks::showOmburExp = [&] {
-            ++omburAperto;
-            // The export dialog reads the selection by the list's name and property.
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (w->objectName() == QLatin1String("frmLista"))
-                    whereVisto = w->property("ListaWhere").toString();
-        };
-        hooks::showWekDaLista = [&](QWidget *owner) { proprietario = owner; };
         frmLista *l = apri();
         QVERIFY(l);
         for (const QString &p : passi)
@@ -444,26 +433,36 @@ private slots:
             QCOMPARE(d.last().icon, ui::Icon::None);
             QCOMPARE(d.last().buttons, ui::Buttons::Ok);
             QCOMPARE(d.last().title, QStringLiteral("JOL-2010"));
-            QCOMPARE(omburAperto, 0);
+            QVERIFY(!frmOmburExp::loaded());
             QCOMPARE(FileEsportazione, QStringLiteral("prima"));
         } else {
             QVERIFY(d.shown.isEmpty());
-            QCOMPARE(omburAperto, 1);
+            frmOmburExp *e = frmOmburExp::loaded();
+            QVERIFY(e);
             QCOMPARE(FileEsportazione, prog->file(ombur));
-            QCOMPARE(whereVisto, l->ListaWhere);
+            QCOMPARE(e->FileDestinazione, prog->file(ombur));
+            // The list gives the dialog its selection.
+            QCOMPARE(e->ListaWhere, l->ListaWhere);
+            frmOmburExp::unload();
         }
         PeriodoQuestionario = 3;
         l->cbEsportaWek->click();
-        QCOMPARE(proprietario, l);
+        FrmWekExp *w = FrmWekExp::loaded();
+        QVERIFY(w);
+        QVERIFY(w->isModal());
+        QCOMPARE(w->parentWidget(), l);
+        QCOMPARE(w->richiesta().filtro, l->ListaWhere);
+        QCOMPARE(w->richiesta().file, prog->file(wek));
+        QCOMPARE(w->richiesta().periodo, qint16(0));
         QCOMPARE(PeriodoQuestionario, qint16(0));
         QCOMPARE(FileQuestionario, prog->file(wek));
+        w->cbEsci->click();
     }
 
     void omburExportOfTheSelection()
     {
         // The export dialog of the main window, opened from the list, writes the
         // list's selection into the file named after it.
-        wireWindows();
         frmLista *l = apri();
         QVERIFY(l);
         passo(l, QStringLiteral("complete"));
@@ -472,12 +471,42 @@ private slots:
                  1); // A.4, the one complete record of Roma
     }
 
+    // The export dialogs of the main window export the whole archive, whatever
+    // the record list opened after them selects.
+    void theMainWindowsDialogsGetNoSelection()
+    {
+        frmMain *m = frmMain::instance();
+        m->show();
+        m->abilitaArchivio(true);
+        m->cbEsportaOmbur_Click();
+        FrmWekPar *p = FrmWekPar::Mostra();
+        m->cbListeQ40->click();
+        frmLista *l = frmLista::loaded();
+        QVERIFY(l);
+        passo(l, QStringLiteral("complete"));
+        frmOmburExp *e = frmOmburExp::loaded();
+        QVERIFY(e);
+        QCOMPARE(e->ListaWhere, QString());
+        auto &d = ui::ScriptedDialogs::install();
+        e->cbGenera_Click();
+        QFile f(prog->file(QStringLiteral("Ombur/A.txt")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll().count("\r\n"), 7);
+        frmOmburExp::unload();
+        p->CmdOk->click();
+        FrmWekExp *w = FrmWekExp::loaded();
+        QVERIFY(w);
+        QCOMPARE(w->parentWidget(), nullptr);
+        QCOMPARE(w->richiesta().filtro, QString());
+        w->cbEsci->click();
+        QVERIFY(!d.unexpected);
+    }
+
     // A record whose institute code was stored without its leading zero belongs
     // to that institute in the list and in the exports of its selection.
     void instituteByValue()
     {
         inserisci(path, {{"C", "000001", "1000402", "205", "TO", 1}});
-        wireWindows();
         frmLista *l = apri();
         QVERIFY(l);
         QStringList entries;
@@ -515,12 +544,16 @@ private slots:
         QCOMPARE(l->ComboProvincia->currentText(), QString::fromUtf8(kRM));
         QCOMPARE(l->dcUSL->currentText(), QString());
         QCOMPARE(righe(l), QStringLiteral("A.4 A.5 A.6"));
-        hooks::showOmburExp = [] {};
-        hooks::showWekDaLista = [](QWidget *) {};
         l->cbEsportaOmbur->click();
         QCOMPARE(FileEsportazione, prog->file(QStringLiteral("Ombur/A_Prv_RM_1.txt")));
+        QVERIFY(frmOmburExp::loaded());
+        QCOMPARE(frmOmburExp::loaded()->ListaWhere, where);
+        frmOmburExp::unload();
         l->cbEsportaWek->click();
         QCOMPARE(FileQuestionario, prog->file(QStringLiteral("wek/A_Prv_RM_1.txt")));
+        QVERIFY(FrmWekExp::loaded());
+        QCOMPARE(FrmWekExp::loaded()->richiesta().filtro, where);
+        FrmWekExp::loaded()->cbEsci->click();
         QVERIFY(!d.unexpected);
     }
 

@@ -83,6 +83,13 @@ QStringList enabledButtons(FrmWekExp *f)
     return on;
 }
 
+// The generate dialog of a run over the open archive.
+FrmWekExp *mostra(const QString &file, qint16 periodo = 0, const QString &filtro = QString(),
+                  QWidget *owner = nullptr)
+{
+    return FrmWekExp::Mostra(FrmWekExp::sullArchivioAperto(periodo, file, filtro), owner);
+}
+
 // Four records: two in March (one of them incomplete), one in May, one in November.
 void fourRecords()
 {
@@ -110,7 +117,7 @@ private slots:
     void dallaFinestraPrincipale()
     {
         TestProgram prog;
-        wek::openArchive(prog, QStringLiteral("Prova"));
+        prova::apriArchivio(prog, QStringLiteral("Prova"));
         wireWindows();
         frmMain *m = frmMain::instance();
         m->abilitaArchivio(true);
@@ -129,7 +136,7 @@ private slots:
     void dalPulsanteDellaLista()
     {
         TestProgram prog;
-        wek::openArchive(prog, QStringLiteral("Prova"));
+        prova::apriArchivio(prog, QStringLiteral("Prova"));
         ConnCodici = vb::connString(prog.file(QStringLiteral("CodOmbur.dat")));
         fourRecords();
         wireWindows();
@@ -215,7 +222,9 @@ private slots:
         QVERIFY(e);
         QVERIFY(e->isModal());
         QCOMPARE(e->parentWidget(), nullptr);
-        QCOMPARE(FrmWekExp::filtro(), filtro);
+        QCOMPARE(e->richiesta().filtro, filtro);
+        QCOMPARE(int(e->richiesta().periodo), periodo);
+        QCOMPARE(e->richiesta().file, FileQuestionario);
     }
 
     void periodoAnnulla()
@@ -238,25 +247,25 @@ private slots:
     void generaAlloApertura()
     {
         TestProgram prog;
-        wek::openArchive(prog, QStringLiteral("Prova"));
-        FileQuestionario = prog.file(QStringLiteral("wek/Prova_A.txt"));
-        FrmWekExp *e = FrmWekExp::Mostra();
+        prova::apriArchivio(prog, QStringLiteral("Prova"));
+        const QString file = prog.file(QStringLiteral("wek/Prova_A.txt"));
+        FrmWekExp *e = mostra(file);
         QCOMPARE(e->windowTitle(), QStringLiteral("Esporta Questionario JOL"));
         QCOMPARE(e->size(), QSize(435, 171));
         QCOMPARE(enabledButtons(e), (QStringList{"cbGenera", "cbEsci"}));
         QVERIFY(e->PrgBarExp->isHidden());
         QVERIFY(e->LblUnoDi->isHidden());
-        QCOMPARE(e->LblInfo->text(), QStringLiteral("Vuoi procedere con l'export?\n\n da ") + archivePath() +
-                                         QStringLiteral(" a ") + FileQuestionario);
+        QCOMPARE(e->LblInfo->text(), QStringLiteral("Vuoi procedere con l'export?\n\n da ") +
+                                         archivePath() + QStringLiteral(" a ") + file);
     }
 
     void generaAnno()
     {
         TestProgram prog;
-        wek::openArchive(prog, QStringLiteral("Prova"));
+        prova::apriArchivio(prog, QStringLiteral("Prova"));
         fourRecords();
-        FileQuestionario = prog.file(QStringLiteral("wek/Prova_A.txt"));
-        FrmWekExp *e = FrmWekExp::Mostra();
+        const QString file = prog.file(QStringLiteral("wek/Prova_A.txt"));
+        FrmWekExp *e = mostra(file);
         e->cbGenera->click();
         QCOMPARE(enabledButtons(e), (QStringList{"cbGenera", "cbVisualizza", "cbStampa", "cbEsci"}));
         QCOMPARE(e->LblUnoDi->text(), QStringLiteral("Elaborazione del Questionario WEK Terminata"));
@@ -266,7 +275,7 @@ private slots:
         QCOMPARE(storedQuery(), QuestionarioWEK::testoQrySchede(QString()));
         QVERIFY(!storedQuery().contains(QStringLiteral("Where")));
 
-        QFile f(FileQuestionario);
+        QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
         QVERIFY(bytes.endsWith("\r\n"));
@@ -283,30 +292,28 @@ private slots:
 
         auto &viewer = ui::RecordingViewer::install();
         e->cbVisualizza->click();
-        QCOMPARE(viewer.opened, QStringList{FileQuestionario});
+        QCOMPARE(viewer.opened, QStringList{file});
 
         // Generating again replaces the file.
         e->cbGenera->click();
-        QCOMPARE(text::readLines(FileQuestionario), lines);
+        QCOMPARE(text::readLines(file), lines);
     }
 
     void generaTrimestre()
     {
         TestProgram prog;
-        wek::openArchive(prog, QStringLiteral("Prova"));
+        prova::apriArchivio(prog, QStringLiteral("Prova"));
         fourRecords();
-        PeriodoQuestionario = 1;
-        MeseIniziale = QStringLiteral("01");
-        MeseFinale = QStringLiteral("03");
-        FileQuestionario = prog.file(QStringLiteral("wek/Prova_1.txt"));
-        FrmWekExp *e = FrmWekExp::Mostra();
+        const QString file = prog.file(QStringLiteral("wek/Prova_1.txt"));
+        FrmWekExp *e = mostra(
+            file, 1, QuestionarioWEK::filtroMesi(QStringLiteral("01"), QStringLiteral("03")));
         e->cbGenera->click();
         QCOMPARE(storedQuery(), QStringLiteral("SELECT tabModQ40.*, ") +
                                     storedQuery().section(QStringLiteral("SELECT tabModQ40.*, "), 1, 1)
                                         .section(QStringLiteral("From tabModQ40 "), 0, 0) +
                                     QStringLiteral("From tabModQ40 Where Val([mint]) Between 01 And 03  "
                                                    "ORDER BY tabModQ40.NomeFile, tabModQ40.NumScheda;"));
-        const QStringList lines = text::readLines(FileQuestionario);
+        const QStringList lines = text::readLines(file);
         QCOMPARE(lines[11], QStringLiteral("N° Totale JOL:     2   Schede Complete:     1   Incomplete:     1     "
                                            "Anno:  2010  Trimestre: 1"));
     }
@@ -314,22 +321,20 @@ private slots:
     void trimestreSenzaDati()
     {
         TestProgram prog;
-        wek::openArchive(prog, QStringLiteral("Prova"));
+        prova::apriArchivio(prog, QStringLiteral("Prova"));
         fourRecords();
-        PeriodoQuestionario = 3;
-        MeseIniziale = QStringLiteral("07");
-        MeseFinale = QStringLiteral("09");
-        FileQuestionario = prog.file(QStringLiteral("wek/Prova_3.txt"));
+        const QString file = prog.file(QStringLiteral("wek/Prova_3.txt"));
         {
-            QFile old(FileQuestionario);
+            QFile old(file);
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write("older run\r\n");
         }
-        FrmWekExp *e = FrmWekExp::Mostra();
+        FrmWekExp *e = mostra(
+            file, 3, QuestionarioWEK::filtroMesi(QStringLiteral("07"), QStringLiteral("09")));
         e->cbGenera->click();
         QCOMPARE(e->LblInfo->text(), QStringLiteral("Non ci sono dati nel periodo selezionato"));
         QCOMPARE(enabledButtons(e), QStringList{"cbEsci"});
-        QCOMPARE(text::readLines(FileQuestionario), QStringList{"older run"});
+        QCOMPARE(text::readLines(file), QStringList{"older run"});
         QVERIFY(storedQuery().contains(QStringLiteral("Where Val([mint]) Between 07 And 09  ORDER BY")));
         e->cbEsci->click();
         QVERIFY(!FrmWekExp::loaded());
@@ -340,32 +345,36 @@ private slots:
     void dallaLista()
     {
         TestProgram prog;
-        wek::openArchive(prog, QStringLiteral("Prova"));
+        prova::apriArchivio(prog, QStringLiteral("Prova"));
         fourRecords();
         QWidget lista;
-        lista.setObjectName(QStringLiteral("frmLista"));
-        lista.setProperty("ListaWhere", QStringLiteral("Where (tabModQ40.DatiOK = True) "));
-        PeriodoQuestionario = 0;
-        FileQuestionario = prog.file(QStringLiteral("wek/Prova_C.txt"));
-        FrmWekExp *e = FrmWekExp::Mostra(&lista);
+        const QString file = prog.file(QStringLiteral("wek/Prova_C.txt"));
+        FrmWekExp *e = mostra(file, 0, QStringLiteral("Where (tabModQ40.DatiOK = True) "), &lista);
         QCOMPARE(e->parentWidget(), &lista);
-        QCOMPARE(FrmWekExp::filtro(), QStringLiteral("Where (tabModQ40.DatiOK = True) "));
+        QCOMPARE(e->richiesta().filtro, QStringLiteral("Where (tabModQ40.DatiOK = True) "));
         e->cbGenera->click();
         QVERIFY(storedQuery().endsWith(QStringLiteral("From tabModQ40 Where  (tabModQ40.DatiOK = True)  "
                                                       "ORDER BY tabModQ40.NomeFile, tabModQ40.NumScheda;")));
-        QCOMPARE(text::readLines(FileQuestionario)[11],
-                 QStringLiteral("N° Totale JOL:     3   Schede Complete:     3   Incomplete:     0     "
-                                "Anno:  2010  Trimestre: 0"));
+        QCOMPARE(
+            text::readLines(file)[11],
+            QStringLiteral("N° Totale JOL:     3   Schede Complete:     3   Incomplete:     0     "
+                           "Anno:  2010  Trimestre: 0"));
+        e->cbEsci->click();
+        // The counts line of a run over another selection of the list.
+        auto conta = [&](const QString &where) {
+            FrmWekExp *d = mostra(file, 0, where, &lista);
+            d->cbGenera->click();
+            d->cbEsci->click();
+            return text::readLines(file).value(11).left(21);
+        };
 
         // A place clause on tabModQ40 columns reaches the minors query too.
-        lista.setProperty("ListaWhere", QStringLiteral(" Where (tabModQ40.MInt = '11')"));
-        e->cbGenera->click();
-        QCOMPARE(text::readLines(FileQuestionario)[11].left(21), QStringLiteral("N° Totale JOL:     1 "));
+        QCOMPARE(conta(QStringLiteral(" Where (tabModQ40.MInt = '11')")),
+                 QStringLiteral("N° Totale JOL:     1 "));
 
         // Signs compare without regard to case, in the selection and after it.
-        lista.setProperty("ListaWhere", QStringLiteral(" Where (tabModQ40.SiglaPrv = 'to')"));
-        e->cbGenera->click();
-        QCOMPARE(text::readLines(FileQuestionario)[11].left(21), QStringLiteral("N° Totale JOL:     4 "));
+        QCOMPARE(conta(QStringLiteral(" Where (tabModQ40.SiglaPrv = 'to')")),
+                 QStringLiteral("N° Totale JOL:     4 "));
     }
 
     // The period dialog is modeless: the operator may open another archive while
@@ -375,7 +384,7 @@ private slots:
     {
         TestProgram prog;
         wireWindows();
-        wek::openArchive(prog, QStringLiteral("A"));
+        prova::apriArchivio(prog, QStringLiteral("A"));
         fourRecords();
         const QString fileA = prog.file(QStringLiteral("wek/A_1.txt"));
         {
@@ -417,33 +426,33 @@ private slots:
     void discoPieno()
     {
         TestProgram prog;
-        wek::openArchive(prog, QStringLiteral("Prova"));
+        prova::apriArchivio(prog, QStringLiteral("Prova"));
         fourRecords();
         SmallDisk disk(prog.file(QStringLiteral("wek")), 1 << 20);
         if (!disk.mounted())
             QSKIP(qPrintable(disk.why()));
-        FileQuestionario = prog.file(QStringLiteral("wek/Prova_A.txt"));
+        const QString file = prog.file(QStringLiteral("wek/Prova_A.txt"));
         const QByteArray prima("an earlier questionnaire\r\n");
         {
-            QFile old(FileQuestionario);
+            QFile old(file);
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write(prima);
         }
         disk.fill(4096);
         auto &sd = ui::ScriptedDialogs::install();
         sd.answer(ui::Answer::Ok);
-        FrmWekExp *e = FrmWekExp::Mostra();
+        FrmWekExp *e = mostra(file);
         e->cbGenera->click();
         QCOMPARE(sd.shown.size(), 1);
         QVERIFY2(sd.last().text.contains(QStringLiteral("Spazio esaurito sul disco")) &&
-                     sd.last().text.contains(FileQuestionario),
+                     sd.last().text.contains(file),
                  qPrintable(sd.last().text));
-        QFile f(FileQuestionario);
+        QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), prima);
         QVERIFY(!e->LblUnoDi->text().contains(QStringLiteral("Terminata")));
         QCOMPARE(enabledButtons(e), (QStringList{"cbGenera", "cbEsci"}));
-        QVERIFY(!QFile::exists(text::Writer::workPath(FileQuestionario)));
+        QVERIFY(!QFile::exists(text::Writer::workPath(file)));
         e->cbEsci->click();
     }
 
@@ -458,28 +467,26 @@ private slots:
     {
         QFETCH(QString, caso);
         TestProgram prog;
-        const QString path = wek::openArchive(prog, QStringLiteral("Prova"));
+        const QString path = prova::apriArchivio(prog, QStringLiteral("Prova"));
         fourRecords();
-        FileQuestionario = prog.file(QStringLiteral("wek/Prova_A.txt"));
-        QWidget lista;
+        const QString file = prog.file(QStringLiteral("wek/Prova_A.txt"));
+        QString filtro;
         if (caso == QLatin1String("wek"))
             QVERIFY(QDir(prog.file(QStringLiteral("wek"))).removeRecursively());
         if (caso == QLatin1String("archive"))
             QVERIFY(QFile::remove(path));
-        if (caso == QLatin1String("filter")) {
-            lista.setObjectName(QStringLiteral("frmLista"));
-            lista.setProperty("ListaWhere", QStringLiteral("Where (tabModQ40.NoSuchColumn = 1)"));
-        }
+        if (caso == QLatin1String("filter"))
+            filtro = QStringLiteral("Where (tabModQ40.NoSuchColumn = 1)");
         auto &sd = ui::ScriptedDialogs::install();
         sd.answer(ui::Answer::Ok);
-        FrmWekExp *e = FrmWekExp::Mostra();
+        FrmWekExp *e = mostra(file, 0, filtro);
         e->cbGenera->click();
         QCOMPARE(sd.shown.size(), 1);
         QCOMPARE(sd.last().icon, ui::Icon::Critical);
         QCOMPARE(sd.last().title, QStringLiteral("JOL-2010"));
         QVERIFY(!sd.last().text.isEmpty());
         QCOMPARE(enabledButtons(e), (QStringList{"cbGenera", "cbEsci"}));
-        QVERIFY(!QFile::exists(FileQuestionario));
+        QVERIFY(!QFile::exists(file));
         e->cbEsci->click();
         QVERIFY(!FrmWekExp::loaded());
     }
@@ -516,12 +523,12 @@ private slots:
     void stampaTreDocumenti()
     {
         TestProgram prog;
-        wek::openArchive(prog, QStringLiteral("Prova"));
-        FileQuestionario = prog.file(QStringLiteral("wek/Prova_A.txt"));
+        prova::apriArchivio(prog, QStringLiteral("Prova"));
+        const QString file = prog.file(QStringLiteral("wek/Prova_A.txt"));
         const QStringList lines{"Wek", "", "", " GRAVIDANZE PRECEDENTI", "x", "", "", " TERAPIA ANTALGICA",
                                 " GRAVIDANZE PRECEDENTI ", "end"};
         {
-            text::Writer w(FileQuestionario, text::Writer::Replace);
+            text::Writer w(file, text::Writer::Replace);
             for (const QString &l : lines)
                 w.writeLine(l);
             w.commit();
@@ -529,7 +536,7 @@ private slots:
         auto pdf = std::make_unique<prn::PagePrinter>(prog.file(QStringLiteral("stampa")));
         prn::PagePrinter *printer = pdf.get();
         prn::setPrinter(std::move(pdf));
-        FrmWekExp *e = FrmWekExp::Mostra();
+        FrmWekExp *e = mostra(file);
         e->cbStampa->setEnabled(true);
         e->cbStampa->click();
         const auto &docs = printer->documents();
@@ -565,14 +572,14 @@ private slots:
     void stampaSenzaStampante()
     {
         TestProgram prog;
-        wek::openArchive(prog, QStringLiteral("Prova"));
-        FileQuestionario = prog.file(QStringLiteral("wek/Prova_A.txt"));
+        prova::apriArchivio(prog, QStringLiteral("Prova"));
+        const QString file = prog.file(QStringLiteral("wek/Prova_A.txt"));
         auto stub = std::make_unique<StubPrinter>(QStringList{"Courier"}, false);
         StubPrinter *p = stub.get();
         prn::setPrinter(std::move(stub));
         auto &sd = ui::ScriptedDialogs::install();
         sd.answer(ui::Answer::Ok).answer(ui::Answer::Ok);
-        FrmWekExp *e = FrmWekExp::Mostra();
+        FrmWekExp *e = mostra(file);
         e->cbStampa->setEnabled(true);
         e->cbStampa->click();
         QCOMPARE(sd.shown.size(), 1);

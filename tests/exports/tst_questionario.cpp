@@ -51,7 +51,7 @@ class Fixture
 public:
     explicit Fixture(const wek::Columns &cols, int count, const QString &filtro = QString())
     {
-        const QString path = wek::openArchive(prog, QStringLiteral("Prova"));
+        const QString path = prova::apriArchivio(prog, QStringLiteral("Prova"));
         conn = std::make_unique<db::Connection>(path, db::Connection::Archive);
         wek::insertAll(*conn, cols, count);
         refresh(filtro);
@@ -288,25 +288,33 @@ private slots:
     }
 
     // The whole file of the twenty records, line by line, against the expected one.
+    // The run reads its request alone: the module state names other things.
     void questionarioCompleto()
     {
         TestProgram prog;
-        const QString path = wek::openArchive(prog, QStringLiteral("Prova"));
+        const QString path = prova::apriArchivio(prog, QStringLiteral("Prova"));
         {
             db::Connection c(path);
             wek::insertAll(c, regular(), 20);
         }
-        PeriodoQuestionario = 0;
-        FileQuestionario = prog.file(QStringLiteral("wek/Prova_A.txt"));
+        const QString file = prog.file(QStringLiteral("wek/Prova_A.txt"));
+        const QString altro = prog.file(QStringLiteral("wek/Altro_3.txt"));
+        ConnArchivio = vb::connString(prog.file(QStringLiteral("Dati/Altro.Q40")));
+        AnnoArchivio = QStringLiteral("1999");
+        PeriodoQuestionario = 3;
+        FileQuestionario = altro;
         QList<int> valori;
-        QCOMPARE(QuestionarioWEK::GeneraQuestionario(QString(), [&](int v, const QString &) { valori << v; }),
-                 QuestionarioWEK::Esito::Scritto);
+        QCOMPARE(
+            QuestionarioWEK::GeneraQuestionario({path, file, QStringLiteral("2010"), 0, QString()},
+                                                [&](int v, const QString &) { valori << v; }),
+            QuestionarioWEK::Esito::Scritto);
         QCOMPARE(valori, (QList<int>{20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150, 160, 170, 170}));
-        QFile got(FileQuestionario), want(TestProgram::fixture(QStringLiteral("questionario_A.txt")));
+        QVERIFY(!QFile::exists(altro));
+        QFile got(file), want(TestProgram::fixture(QStringLiteral("questionario_A.txt")));
         QVERIFY(got.open(QIODevice::ReadOnly) && want.open(QIODevice::ReadOnly));
         const QByteArray g = got.readAll(), w = want.readAll();
         if (g != w)
-            QFile::copy(FileQuestionario, QDir::temp().filePath(QStringLiteral("questionario_A.actual.txt")));
+            QFile::copy(file, QDir::temp().filePath(QStringLiteral("questionario_A.actual.txt")));
         QCOMPARE(text::splitLines(g), text::splitLines(w));
         QCOMPARE(g, w);
     }
@@ -494,12 +502,11 @@ private slots:
     void intestazione()
     {
         Fixture f(regular(), 20);
-        PeriodoQuestionario = 0;
         QBuffer buf;
         buf.open(QIODevice::WriteOnly);
         text::Writer out(&buf);
         QuestionarioWEK q(*f.conn, out);
-        q.Intestazione();
+        q.Intestazione(QStringLiteral("2010"), 0);
         const QStringList lines = text::splitLines(buf.data());
         QCOMPARE(lines.size(), 16);
         QCOMPARE(lines[0], QStringLiteral("Wek") + QString(79, ' ') + QStringLiteral("Dorvane"));
