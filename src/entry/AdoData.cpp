@@ -105,7 +105,7 @@ void AdoData::mostra()
                 v = m_rs->Fields(l.column);
         } catch (const RuntimeError &) {
         }
-        const QString t = v.isNull() ? QString() : v.toString();
+        const QString t = testo(v);
         if (l.box) {
             l.box->setText(t);
             l.box->setCursorPosition(0);

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
@@ -16,6 +17,12 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QWidget;
+
+// A column's value as a bound box shows it: a column without a value is an empty text.
+inline QString testo(const QVariant &v)
+{
+    return v.isNull() ? QString() : v.toString();
+}
 
 class AdoData
 {

@@ -300,6 +300,32 @@ private:
 
 } // namespace
 
+Dati leggi(const std::function<QString(const QString &colonna)> &testo)
+{
+    Dati d;
+    const struct {
+        const char *colonna;
+        QString Dati::*testo;
+    } campi[] = {{"GNasc", &Dati::GNasc},
+                 {"MNasc", &Dati::MNasc},
+                 {"ANasc", &Dati::ANasc},
+                 {"GInt", &Dati::GInt},
+                 {"MInt", &Dati::MInt},
+                 {"AInt", &Dati::AInt},
+                 {"GCer", &Dati::GCer},
+                 {"MCer", &Dati::MCer},
+                 {"ACer", &Dati::ACer},
+                 {"StatCiv", &Dati::StatCiv},
+                 {"TitStudio", &Dati::TitStudio},
+                 {"Assenso", &Dati::Assenso},
+                 {"EtaGest", &Dati::EtaGest},
+                 {"SettAmenor", &Dati::SettAmenor},
+                 {"Certificazione", &Dati::Certificazione}};
+    for (const auto &c : campi)
+        d.*c.testo = testo(QString::fromLatin1(c.colonna));
+    return d;
+}
+
 float Eta(int Di, int Mi, int Yi, int Db, int Mb, int Yb)
 {
     const double giorni =

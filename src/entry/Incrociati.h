@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace incrociati
 {
 
@@ -16,6 +18,9 @@ struct Dati
     QString GCer, MCer, ACer;
     QString StatCiv, TitStudio, Assenso, EtaGest, SettAmenor, Certificazione;
 };
+
+// The texts the checks read, each asked for by the column of its field.
+Dati leggi(const std::function<QString(const QString &colonna)> &testo);
 
 struct Passo
 {

@@ -4,8 +4,8 @@
 #include "Dialogs.h"
 #include "Error.h"
 #include "JOL2000_Main.h"
+#include "Steps.h"
 #include "Vb.h"
-#include "frmQ40.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -41,16 +41,11 @@ bool soloCifre(const QString &s)
     return !s.isEmpty();
 }
 
-QString testo(const QVariant &v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
-
 } // namespace
 
-frmIstituto::frmIstituto(frmQ40 *scheda)
-    : QDialog(scheda, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    , m_scheda(scheda)
+frmIstituto::frmIstituto(QWidget *owner, const QString &codiceScheda)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_codiceScheda(codiceScheda)
 {
     setObjectName(QStringLiteral("frmIstituto"));
     setWindowTitle(QStringLiteral("Dati Luogo di Intervento"));
@@ -227,12 +222,11 @@ void frmIstituto::Form_Load()
         }
     }
     if (adcIstituti.isOpen()) {
-        const QString code = m_scheda ? m_scheda->txtCodIstituto->text() : QString();
-        try {
+        const QString &code = m_codiceScheda;
+        steps::silent([&] {
             if (code.isEmpty() || !trovaCodice(code))
                 adcIstituti.rs().MoveFirst();
-        } catch (const RuntimeError &) {
-        }
+        });
     }
     ControlloModifiche = true;
     IstitutoModificato = false;
@@ -257,8 +251,8 @@ void frmIstituto::Form_Activate()
                        QStringLiteral("  -  ") + AnnoArchivio + QStringLiteral(" )"));
     if (!adcIstituti.isOpen() || adcIstituti.rs().AbsolutePosition() <= 0)
         return;
-    const QString code = m_scheda ? m_scheda->txtCodIstituto->text() : QString();
-    try {
+    const QString &code = m_codiceScheda;
+    steps::silent([&] {
         if (!code.isEmpty()) {
             if (code != testo(adcIstituti.rs().Fields(QStringLiteral("Codice istituto"))) &&
                 !trovaCodice(code))
@@ -266,8 +260,7 @@ void frmIstituto::Form_Activate()
         } else {
             adcIstituti.rs().MoveFirst();
         }
-    } catch (const RuntimeError &) {
-    }
+    });
     ControlloModifiche = true;
     IstitutoModificato = false;
 }
@@ -373,13 +366,12 @@ void frmIstituto::dcComune_Validate()
     const QString code = dcComune->currentData().toString();
     txtCodProvincia->setText(code.left(3));
     txtCodComune->setText(code.mid(3));
-    try {
+    steps::silent([&] {
         Recordset &rs = adcComune.rs();
         rs.MoveFirst();
         if (soloCifre(code) && rs.FindEq(QStringLiteral("CodComune"), code.toDouble()))
             txtCodRegione->setText(testo(rs.Fields(QStringLiteral("CodRegione"))));
-    } catch (const RuntimeError &) {
-    }
+    });
 }
 
 // ---- the three states
@@ -430,13 +422,11 @@ void frmIstituto::cbNuovo_Click()
 {
     const QString c = cbNuovo->text();
     if (c == kNuovo) {
-        try {
-            PosSalvata = adcIstituti.rs().AbsolutePosition();
-            adcIstituti.rs().AddNew();
-        } catch (const RuntimeError &e) {
-            ui::showError(e.description());
+        if (!steps::showAndStop([&] {
+                PosSalvata = adcIstituti.rs().AbsolutePosition();
+                adcIstituti.rs().AddNew();
+            }))
             return;
-        }
         txtCodIstituto->setFocus(Qt::OtherFocusReason);
     } else if (c == kSalva || c == kModifica) {
         salva();
@@ -493,13 +483,12 @@ bool frmIstituto::salva()
     const QString comune = conComune ? dcComune->currentData().toString() : QString();
     QString provincia = txtCodProvincia->text();
     if (conComune) {
-        try {
+        steps::silent([&] {
             Recordset &c = adcComune.rs();
             c.MoveFirst();
             if (soloCifre(comune) && c.FindEq(QStringLiteral("CodComune"), comune.toDouble()))
                 provincia = testo(c.Fields(QStringLiteral("CodProvincia")));
-        } catch (const RuntimeError &) {
-        }
+        });
     }
 
     // One transaction: a refused write leaves the reference database as it was.
@@ -564,11 +553,10 @@ void frmIstituto::cbCerca_Click()
         if (!found) {
             ui::msgBox(QStringLiteral("Istituto non trovato"), ui::Buttons::Ok, ui::Icon::None,
                        kTitolo);
-            try {
+            steps::silent([&] {
                 if (pos > 0)
                     rs.setAbsolutePosition(pos);
-            } catch (const RuntimeError &) {
-            }
+            });
         }
     } else if (cbCerca->text() == kAnnulla) {
         ControlloModifiche = false;
@@ -576,7 +564,7 @@ void frmIstituto::cbCerca_Click()
         cbEsci->setEnabled(true);
         adcIstituti.setEnabled(true);
         IstitutoModificato = false;
-        try {
+        steps::showAndGoOn([&] {
             rs.CancelUpdate();
             if (cbNuovo->text() != kModifica) {
                 if (PosSalvata > 0 && PosSalvata <= rs.RecordCount())
@@ -584,9 +572,7 @@ void frmIstituto::cbCerca_Click()
             } else {
                 MostraIstituto();
             }
-        } catch (const RuntimeError &e) {
-            ui::showError(e.description());
-        }
+        });
         ControlloModifiche = true;
         IstitutoModificato = false;
         statoConsultazione();
@@ -601,11 +587,10 @@ void frmIstituto::cbNRec_Click()
         const auto n = vb::CInt(answer);
         Recordset &rs = adcIstituti.rs();
         if (n && *n > 0 && *n <= rs.RecordCount()) {
-            try {
+            steps::silent([&] {
                 rs.setAbsolutePosition(*n);
                 MostraIstituto();
-            } catch (const RuntimeError &) {
-            }
+            });
         }
     }
     cbCerca->setFocus(Qt::OtherFocusReason);
@@ -621,24 +606,12 @@ void frmIstituto::MostraIstituto()
 
 void frmIstituto::cbSeleziona_Click()
 {
-    frmQ40 *f = m_scheda;
     // With no institute shown (none in the registry, or it could not be read) there
     // is nothing to choose: the record form keeps its own.
-    const bool mostrato = adcIstituti.isOpen() && adcIstituti.rs().AbsolutePosition() > 0;
-    if (f && mostrato && txtCodIstituto->text() != f->txtCodIstituto->text()) {
-        f->txtCodIstituto->setText(txtCodIstituto->text());
-        f->lbComune->setText(QStringLiteral(" ") + dcComune->currentText());
-        f->lbCodProv->setText(txtProv->text());
-        f->lbUsl->setText(txtCodRegione->text() + QLatin1Char('-') + txtCodAsl->text());
-        f->lbIstituto->setText(txtDenominazione->text());
-        if (f->TipoEdit != 1)
-            f->TipoEdit = 2;
-    }
-    chiudi();
-    if (f) {
-        f->ControllaCB = true;
-        f->txtCodIstituto->setFocus(Qt::OtherFocusReason);
-    }
+    if (adcIstituti.isOpen() && adcIstituti.rs().AbsolutePosition() > 0)
+        emit selezionato({txtCodIstituto->text(), txtDenominazione->text(), txtCodRegione->text(),
+                          txtCodAsl->text(), dcComune->currentText(), txtProv->text()});
+    chiudi(QDialog::Accepted);
 }
 
 qint16 frmIstituto::ChiediSalvataggio()
@@ -664,21 +637,16 @@ void frmIstituto::cbEsci_Click()
     if (r == 6 && !salva())
         return; // refused: the registry stays open with the operator's values
     if (r == 7) {
-        try {
-            adcIstituti.rs().CancelUpdate();
-        } catch (const RuntimeError &) {
-        }
+        steps::silent([&] { adcIstituti.rs().CancelUpdate(); });
     }
-    chiudi();
-    if (m_scheda)
-        m_scheda->txtCodIstituto->setFocus(Qt::OtherFocusReason);
+    chiudi(QDialog::Rejected);
 }
 
-void frmIstituto::chiudi()
+void frmIstituto::chiudi(int esito)
 {
     m_chiuso = true;
     TimerIstituti->stop();
-    done(0);
+    done(esito);
 }
 
 void frmIstituto::reject()

@@ -1,7 +1,9 @@
 #pragma once
 // The institute registry: browses, searches, adds and modifies the institutes of
 // the reference database, and chooses one for the record being typed. Opened
-// modal, only through the record form's frmQ40::cbModUSL_Click.
+// modal, only through the record form's frmQ40::cbModUSL_Click; it hands the
+// institute chosen back to the record form (selezionato) and closes accepted by
+// SELEZIONA, rejected by ESCI.
 #include "AdoData.h"
 
 #include <QDialog>
@@ -11,15 +13,22 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTimer;
-class frmQ40;
+
+// The institute SELEZIONA chose, as the registry's boxes show it.
+struct IstitutoScelto {
+    QString codice, denominazione;
+    QString regione, asl;           // the codes of its region and its health unit
+    QString comune, siglaProvincia; // the name of its municipality, its province's letters
+};
 
 class frmIstituto : public QDialog
 {
     Q_OBJECT
-    friend class tst_frmIstituto;
 
 public:
-    explicit frmIstituto(frmQ40 *scheda);
+    // `codiceScheda` is the code in the record form's institute box: the registry
+    // opens on that institute.
+    frmIstituto(QWidget *owner, const QString &codiceScheda);
     ~frmIstituto() override;
 
     // Load and activation, as showing the window runs them.
@@ -51,6 +60,10 @@ public:
     void cbSeleziona_Click();
     void cbEsci_Click();
 
+signals:
+    // SELEZIONA with an institute shown, before the registry closes.
+    void selezionato(const IstitutoScelto &istituto);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *e) override;
     void showEvent(QShowEvent *e) override;
@@ -70,9 +83,9 @@ private:
     // Browse, modify or add: captions and what is enabled.
     void statoConsultazione();
     void statoModifica(const QString &caption);
-    void chiudi();
+    void chiudi(int esito);
 
-    frmQ40 *m_scheda;
+    QString m_codiceScheda;
     int PosSalvata = 0;
     bool ControlloModifiche = false;
     bool IstitutoModificato = false;

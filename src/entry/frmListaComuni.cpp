@@ -6,7 +6,6 @@
 #include "JOL2000_Main.h"
 #include "Recordset.h"
 #include "Vb.h"
-#include "frmQ40.h"
 
 #include <QCoreApplication>
 #include <QGridLayout>
@@ -80,12 +79,6 @@ QString comuniDellaProvincia()
                           "Val(substr(CodComune, -3)) <> 0 AND "
                           "(substr(CodComune, 1, 3) = ? OR Val(substr(CodComune, 1, 3)) = 888) ") +
            kOrdine;
-}
-
-// The opener marks the side to fill with the text of a Boolean.
-bool tagVero(const QWidget *w)
-{
-    return w->property("Tag").toString().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
 }
 
 QLabel *titolo(const QString &text, QWidget *parent)
@@ -438,24 +431,9 @@ void frmListaComuni::dlComuni_Click()
 void frmListaComuni::cbSelezionaComune_Click()
 {
     const QString cod = lbCodSel->text();
-    frmQ40 *f = frmQ40::loaded();
-    // Before any code is chosen there is nothing to write.
-    if (f && cod != QLatin1String(kDesign) && cod.size() >= 9) {
-        if (tagVero(f->cbComuneNascita)) {
-            f->txtCodPrvNasc->setText(cod.left(3));
-            f->txtCodComNasc->setText(cod.right(3));
-            f->txtCodComNasc_LostFocus();
-        }
-        if (tagVero(f->cbComuneResidenza)) {
-            f->txtCodPrvRes->setText(cod.left(3));
-            f->txtCodComRes->setText(cod.right(3));
-            f->txtCodComRes_LostFocus();
-        }
-    }
-    if (f) {
-        f->cbComuneNascita->setProperty("Tag", QStringLiteral("False"));
-        f->cbComuneResidenza->setProperty("Tag", QStringLiteral("False"));
-    }
+    // Before any code is chosen there is nothing to hand back.
+    const bool scelto = cod != QLatin1String(kDesign) && cod.size() >= 9;
+    emit selezionato(scelto ? cod.left(3) : QString(), scelto ? cod.right(3) : QString());
     QCoreApplication::processEvents();
     chiudi();
 }

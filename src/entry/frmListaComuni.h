@@ -1,8 +1,8 @@
 #pragma once
 // The code picker: a place of birth or residence chosen by name (a municipality
 // of a province, a province as a whole, a foreign country) instead of its code.
-// The record form's place buttons open it modal and preset it; SELEZIONA writes
-// the chosen code into the pair of boxes the opener marked, ANNULLA writes nothing.
+// The record form's place buttons open it modal and preset it; SELEZIONA hands the
+// chosen code back to the opener (selezionato), ANNULLA hands back nothing.
 #include <QAbstractListModel>
 #include <QDialog>
 #include <QVariantList>
@@ -15,7 +15,6 @@ class QLabel;
 class QListView;
 class QListWidget;
 class QPushButton;
-class frmQ40;
 
 // The rows of a data list: the bound code and the name shown, when it shows one.
 class ElencoLuoghi : public QAbstractListModel
@@ -46,7 +45,6 @@ struct OrigineDati {
 class frmListaComuni : public QDialog
 {
     Q_OBJECT
-    friend class tst_frmListaComuni;
 
 public:
     // Owned by `owner` (the record form for the birth place), or by none.
@@ -76,6 +74,11 @@ public:
     QPushButton *cbSelezionaComune;
     QPushButton *cbAnnullaComune;
     OrigineDati adcListaProvince, adcListaComuni;
+
+signals:
+    // SELEZIONA, before the picker closes: the province part and the municipality
+    // part of the code chosen, or two empty texts while no code has been chosen.
+    void selezionato(const QString &provincia, const QString &comune);
 
 protected:
     void showEvent(QShowEvent *e) override;

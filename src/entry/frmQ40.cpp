@@ -6,6 +6,7 @@
 #include "Error.h"
 #include "Files.h"
 #include "JOL2000_Main.h"
+#include "Steps.h"
 #include "Vb.h"
 #include "WindowHooks.h"
 
@@ -21,25 +22,18 @@ using namespace JOL2000_Main;
 namespace
 {
 frmQ40 *g_form = nullptr;
-
-// Runs one step of the load: a failure is shown and the load goes on with the next step.
-template <typename F> void passo(F &&f)
-{
-    try {
-        f();
-    } catch (const RuntimeError &e) {
-        ui::showError(e.description());
-        ui::setArrow();
-    } catch (const std::exception &e) {
-        ui::showError(QString::fromLocal8Bit(e.what()));
-        ui::setArrow();
-    }
-}
 } // namespace
 
 QColor vbColor(quint32 bgr)
 {
     return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF));
+}
+
+void coloraSfondo(QWidget *w, const QColor &c)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, c);
+    w->setPalette(p);
 }
 
 frmQ40 *frmQ40::instance()
@@ -104,7 +98,16 @@ void frmQ40::Show()
 
 bool frmQ40::Form_Load()
 {
+    // A step of the load that fails is shown, with the arrow pointer from then on,
+    // and the load goes on with the next one.
+    const auto passo = [](auto &&f) {
+        if (!steps::showAndGoOn(f))
+            ui::setArrow();
+    };
     passo([&] { campi_scheda::carica(CampiScheda, AnnoArchivio); });
+    passo([&] {
+        m_legami.costruisci(CampiScheda, *this, [this](const QString &n) { return gruppo(n); });
+    });
     passo([&] {
         cbComuneNascita->setProperty("Tag", QStringLiteral("False"));
         cbComuneResidenza->setProperty("Tag", QStringLiteral("False"));

@@ -13,6 +13,7 @@
 //   frmQ40_places.cpp     place and nationality codes
 #include "AdoData.h"
 #include "DatiQ40.h"
+#include "LegamiScheda.h"
 #include "Recordset.h"
 
 #include <QColor>
@@ -28,6 +29,8 @@ class QBoxLayout;
 class QComboBox;
 class QHBoxLayout;
 class QFrame;
+class frmIstituto;
+struct IstitutoScelto;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -36,16 +39,9 @@ class QRadioButton;
 class QTabWidget;
 class QTimer;
 
-// A control array of option buttons: the index of a button is its code.
-using OptionGroup = QMap<int, QRadioButton *>;
-
 class frmQ40 : public QWidget
 {
     Q_OBJECT
-    friend class tst_frmQ40;
-    friend class tst_timer;
-    friend class tst_lifecycle;
-    friend class tst_strada;
 
 public:
     static frmQ40 *instance(); // creates the window when it is not loaded (not yet its load)
@@ -80,6 +76,9 @@ public:
     bool CheckCampo(const QString &NomeCampo);   // frmQ40_checks.cpp
     void ControlliIncrociati();                  // frmQ40_cross.cpp
     void cbModUSL_Click();                       // opens the institute registry
+    // The institute registry over this form, opening on its institute; what it chooses
+    // comes back into the form's institute box and labels.
+    std::unique_ptr<frmIstituto> registroIstituti();
 
     // --- controls
     // header
@@ -150,6 +149,13 @@ public:
 
     // Every option group by its name ("opStatCiv").
     OptionGroup *gruppo(const QString &Nome);
+    // The field table as the load made it (its year bounds follow the open archive), and
+    // the binding table built with it: each field with its control, column and kind.
+    const DatiQ40 &campi() const { return CampiScheda; }
+    const LegamiScheda &legami() const { return m_legami; }
+
+    // The tests' one way inside the form, defined below.
+    struct PerProve;
     // Every text box whose name begins with "txt", in the order of the form.
     QList<QLineEdit *> caselle() const;
 
@@ -201,16 +207,15 @@ private:
     // checks (frmQ40_checks.cpp)
     void CheckCampoInvio(const QString &Nome);
     bool CampoValido(const QString &Nome);
-    bool luogoValido(bool nascita); // the place code of a side's two boxes is in the table
+    bool luogoValido(const Legame &l); // the place code of a half and its pair is in the table
 
     // their helpers and state
-    friend class tst_checks;
     void collegaVerifiche(); // at creation: the change handler of the malformations box
     void txtMalformazioniFetali_Change();
-    QLineEdit *casellaDi(const QString &Nome) const; // a data box by name, letter case ignored
     QString cittadinanzaScelta() const;              // the combo's bound code, "" when none
     void mostraIstituto(bool siglaProvincia);        // the four header labels from recIstituti
     void svuotaIstituto();                           // the institute box and its four labels
+    void istitutoScelto(const IstitutoScelto &i);    // SELEZIONA of the registry
     // Soft-limit warnings given, by box: the value warned about is not warned about again.
     QHash<QString, QString> m_avvisati;
     bool m_inVerifica = false; // no leave check now: one is talking to the operator, or a record is shown
@@ -236,8 +241,6 @@ private:
     void abilitaLavoro(bool on);
 
     // loading and saving: the institutes and their look-up (frmQ40_loadsave.cpp)
-    friend class tst_loadsave;
-    friend class tst_frmIstituto;
 public:
     // Opens recIstituti anew on the reference database: at load and when the
     // institute registry has closed (it may have changed the institutes).
@@ -253,13 +256,18 @@ private:
     void mostraIntero(QLineEdit *box, const QString &testo);
     // What a store writes: the archive's own value for a box left as the record
     // showed it, else the box's text; for a place, the code of its two boxes.
-    QVariant valoreDaSalvare(const Campo &c, const QLineEdit *box) const;
-    QVariant luogoDaSalvare(bool nascita) const;
+    QVariant valoreDaSalvare(const Legame &l) const;
+    QVariant luogoDaSalvare(const Legame &l) const; // of either half
+    // Loading one field: its value into its control, then the controls that follow it.
+    using Colonna = std::function<QString(const QString &nome)>;
+    void mostraCampo(const Legame &l, const Colonna &colonna);
+    void seguiCampo(const Legame &l, const Colonna &colonna);
     void ricordaMostrati();
     QHash<QString, QString> m_mostrati;  // control name -> the text the record showed
     QHash<QString, QVariant> m_archivio; // column -> the value the archive holds
 
     DatiQ40 CampiScheda;
+    LegamiScheda m_legami; // built with CampiScheda at load
     std::unique_ptr<Recordset> recIstituti;
     bool FormPronto = false;
     QWidget *ControlloCorrente = nullptr;
@@ -300,7 +308,6 @@ private:
 
     // --- guided keyboard entry, the Tab chain, leaving a box, place codes
     //     (frmQ40_keys.cpp, frmQ40_places.cpp)
-    friend class tst_frmQ40_keys;
 
 public:
     // The tab index of a control by name (1000 for a control without one).
@@ -348,10 +355,28 @@ private:
     void comuneLasciato(bool nascita);
     void adcmbCittadinanza_Change();
     void apriListaComuni(bool nascita);
+    void luogoScelto(const QString &provincia, const QString &comune); // SELEZIONA of the picker
+};
+
+// What the tests set, read or run of the form's inside on their own: the flags of
+// its state, the completeness the store writes, the institutes' record set, and the
+// private procedures they drive one at a time. Nothing of the program uses it.
+struct frmQ40::PerProve {
+    static bool &FormPronto(frmQ40 &f) { return f.FormPronto; }
+    static QString &UltimoTxt(frmQ40 &f) { return f.UltimoTxt; }
+    static bool &DatiOK(frmQ40 &f) { return f.CampiScheda.DatiOK; }
+    static const QVariant &Risposta(const frmQ40 &f) { return f.Risposta; }
+    static const Recordset *recIstituti(const frmQ40 &f) { return f.recIstituti.get(); }
+    static void PulisciCampi(frmQ40 &f) { f.PulisciCampi(); }
+    static bool CampoValido(frmQ40 &f, const QString &Nome) { return f.CampoValido(Nome); }
+    static void CheckCampoInvio(frmQ40 &f, const QString &Nome) { f.CheckCampoInvio(Nome); }
+    static void campoLasciato(frmQ40 &f, const QString &Nome) { f.campoLasciato(Nome); }
 };
 
 // Colours written &H00BBGGRR (blue, green, red), as the form's colours are given.
 QColor vbColor(quint32 bgr);
+// The background of a label or a panel.
+void coloraSfondo(QWidget *w, const QColor &c);
 
 namespace coloriQ40
 {

@@ -6,6 +6,7 @@
 #include "Dialogs.h"
 #include "Error.h"
 #include "RegoleCampo.h"
+#include "Steps.h"
 #include "Vb.h"
 
 #include <QApplication>
@@ -28,11 +29,6 @@ bool stesso(const QString &a, const char *b)
     return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
 }
 
-QString testo(const QVariant &v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
-
 // The institute box turns red while its code is not found, and back to the
 // colour of window backgrounds once it is.
 void coloraIstituto(QLineEdit *box, bool rosso)
@@ -43,45 +39,12 @@ void coloraIstituto(QLineEdit *box, bool rosso)
     box->setPalette(p);
 }
 
-// One step of the check on leaving: a failure is shown in a plain box and the
-// check goes on with the next step.
-template <typename F> void passo(F &&f)
-{
-    try {
-        f();
-    } catch (const RuntimeError &e) {
-        ui::msgBox(e.description());
-    } catch (const std::exception &e) {
-        ui::msgBox(QString::fromLocal8Bit(e.what()));
-    }
-}
-
-// One step of the Enter check or of the silent test: a failure skips the step.
-template <typename F> void zitto(F &&f)
-{
-    try {
-        f();
-    } catch (const RuntimeError &) {
-    } catch (const std::exception &) {
-    }
-}
-
 } // namespace
 
 void frmQ40::collegaVerifiche()
 {
     connect(txtMalformazioniFetali, &QLineEdit::textChanged, this,
             [this] { txtMalformazioniFetali_Change(); });
-}
-
-QLineEdit *frmQ40::casellaDi(const QString &Nome) const
-{
-    if (stesso(Nome, "txtCodIstituto"))
-        return txtCodIstituto;
-    for (QLineEdit *t : caselle())
-        if (t->objectName().compare(Nome, Qt::CaseInsensitive) == 0)
-            return t;
-    return nullptr;
 }
 
 QString frmQ40::cittadinanzaScelta() const
@@ -116,8 +79,9 @@ void frmQ40::svuotaIstituto()
 bool frmQ40::CheckCampo(const QString &NomeCampo)
 {
     using namespace regole_campo;
-    QLineEdit *box = casellaDi(NomeCampo);
-    Campo *c = CampiScheda.Item(NomeCampo);
+    const Legame *l = m_legami.di(NomeCampo);
+    QLineEdit *box = l ? l->casella : nullptr;
+    Campo *c = l ? l->campo : nullptr;
     ControlloCorrente = box;
     if (!box || !c) {
         ui::msgBox(QStringLiteral("Campo non trovato: ") + NomeCampo);
@@ -134,9 +98,8 @@ bool frmQ40::CheckCampo(const QString &NomeCampo)
     }
     TestoMessaggio = messaggioIntervallo(*c);
 
-    switch (c->NumCar) {
-    case 2:
-    case 4: {
+    switch (l->tipo) {
+    case Legame::Tipo::Numero: {
         // A soft limit is a warning once for its value: the value is accepted, and
         // leaving the box again with it moves on.
         const auto avvisato = m_avvisati.constFind(box->objectName());
@@ -177,10 +140,10 @@ bool frmQ40::CheckCampo(const QString &NomeCampo)
         return false;
     }
 
-    case 3: {
-        if (!stesso(NomeCampo, "txtCodCittadinanza"))
-            return false;
-        passo([&] { impostaCittadinanza(vb::Format(box->text(), QStringLiteral("000"))); });
+    case Legame::Tipo::Cittadinanza: {
+        steps::showAndGoOn(
+            [&] { impostaCittadinanza(vb::Format(box->text(), QStringLiteral("000"))); },
+            steps::Box::Plain);
         if (cittadinanzaScelta().isEmpty()) {
             const ui::Answer a = ui::msgBox(QStringLiteral("Codice di Cittadinanza non valido "
                                                            "\r\n\r\nvuoi che inserisco codice "
@@ -189,7 +152,9 @@ bool frmQ40::CheckCampo(const QString &NomeCampo)
             Risposta = int(a);
             if (a == ui::Answer::Yes) {
                 box->setText(c->DatoMancante);
-                passo([&] { impostaCittadinanza(vb::Format(box->text(), QStringLiteral("000"))); });
+                steps::showAndGoOn(
+                    [&] { impostaCittadinanza(vb::Format(box->text(), QStringLiteral("000"))); },
+                    steps::Box::Plain);
             }
         }
         // Typing turned the box red; a code the list knows is confirmed by leaving it as by
@@ -204,17 +169,11 @@ bool frmQ40::CheckCampo(const QString &NomeCampo)
         return true;
     }
 
-    case 8: {
+    case Legame::Tipo::Istituto: {
         bool trovato = false;
-        passo([&] { trovato = trovaIstituto(box->text()); });
-        if (trovato) {
-            bool ok = false;
-            passo([&] {
-                mostraIstituto(true);
-                ok = true;
-            });
-            return ok;
-        }
+        steps::showAndGoOn([&] { trovato = trovaIstituto(box->text()); }, steps::Box::Plain);
+        if (trovato)
+            return steps::showAndStop([&] { mostraIstituto(true); }, steps::Box::Plain);
         const ui::Answer a = ui::msgBox(kIstitutoNonTrovato, ui::Buttons::YesNo,
                                         ui::Icon::Question, QString::fromLatin1(ui::kAppTitle));
         Risposta = int(a);
@@ -236,7 +195,7 @@ void frmQ40::campoLasciato(const QString &Nome)
         return;
     const QScopedValueRollback guard(m_inVerifica, true);
 
-    QLineEdit *box = casellaDi(Nome);
+    QLineEdit *box = m_legami.casella(Nome);
     if (!box)
         return;
     const auto indietro = [&] { box->setFocus(Qt::OtherFocusReason); };
@@ -292,9 +251,10 @@ void frmQ40::CheckCampoInvio(const QString &Nome)
     QCoreApplication::processEvents();
     FormPronto = false;
 
-    QLineEdit *box = casellaDi(Nome);
+    const Legame *l = m_legami.di(Nome);
+    QLineEdit *box = l ? l->casella : nullptr;
     ControlloCorrente = box;
-    CampoCorrente = CampiScheda.Item(Nome);
+    CampoCorrente = l ? l->campo : nullptr;
     if (!box)
         return;
 
@@ -312,9 +272,9 @@ void frmQ40::CheckCampoInvio(const QString &Nome)
         QCoreApplication::processEvents();
     } else {
         bool trovato = false;
-        zitto([&] { trovato = trovaIstituto(box->text()); });
+        steps::silent([&] { trovato = trovaIstituto(box->text()); });
         if (trovato) {
-            zitto([&] { mostraIstituto(false); });
+            steps::silent([&] { mostraIstituto(false); });
             coloraIstituto(box, false);
         } else {
             const ui::Answer a = ui::msgBox(kIstitutoNonTrovato, ui::Buttons::YesNo,
@@ -333,17 +293,17 @@ void frmQ40::CheckCampoInvio(const QString &Nome)
     QCoreApplication::processEvents();
 }
 
-bool frmQ40::luogoValido(bool nascita)
+bool frmQ40::luogoValido(const Legame &l)
 {
     // The place as its two boxes stand, which is the code a store writes: a look-up
     // made earlier on this side (of another record, or of half a code) says nothing
     // of it, and a code with an empty half is missing.
-    const QString codice = luogoDaSalvare(nascita).toString();
+    const QString codice = luogoDaSalvare(l).toString();
     if (codice.size() != 6 || !regole_campo::numero(codice))
         return false;
-    AdoData &adc = nascita ? adcProvNasc : adcProvRes;
+    AdoData &adc = l.nascita ? adcProvNasc : adcProvRes;
     bool trovato = false;
-    zitto([&] {
+    steps::silent([&] {
         if (!adc.isOpen())
             adc.Refresh();
         adc.rs().setFilter(Recordset::Criteria{{QStringLiteral("CodComune"), codice}});
@@ -355,33 +315,31 @@ bool frmQ40::luogoValido(bool nascita)
 bool frmQ40::CampoValido(const QString &Nome)
 {
     bool valido = false;
-    QLineEdit *box = casellaDi(Nome);
-    Campo *c = CampiScheda.Item(Nome);
+    const Legame *l = m_legami.di(Nome);
+    QLineEdit *box = l ? l->casella : nullptr;
+    Campo *c = l ? l->campo : nullptr;
     ControlloCorrente = box;
     CampoCorrente = c;
 
     if (box && c && !box->text().isEmpty()) {
         const QString v = box->text();
-        switch (c->NumCar) {
-        case 1:
-        case 2:
-        case 4:
-            valido = regole_campo::valido(*c, v, txtCondProf->text());
+        switch (l->tipo) {
+        case Legame::Tipo::Codice:
+        case Legame::Tipo::Numero:
+            valido = regole_campo::valido(*c, v, m_legami.testo(QStringLiteral("CondProf")));
             break;
-        case 3:
-            if (stesso(Nome, "txtCodCittadinanza")) {
-                zitto([&] { impostaCittadinanza(vb::Format(v, QStringLiteral("000"))); });
-                valido = !cittadinanzaScelta().isEmpty();
-            } else if (stesso(Nome, "txtCodPrvNasc") || stesso(Nome, "txtCodComNasc")) {
-                valido = luogoValido(true);
-            } else if (stesso(Nome, "txtCodPrvRes") || stesso(Nome, "txtCodComRes")) {
-                valido = luogoValido(false);
-            }
+        case Legame::Tipo::Cittadinanza:
+            steps::silent([&] { impostaCittadinanza(vb::Format(v, QStringLiteral("000"))); });
+            valido = !cittadinanzaScelta().isEmpty();
             break;
-        case 8:
-            zitto([&] { valido = trovaIstituto(v); });
+        case Legame::Tipo::Provincia:
+        case Legame::Tipo::Comune:
+            valido = luogoValido(*l);
+            break;
+        case Legame::Tipo::Istituto:
+            steps::silent([&] { valido = trovaIstituto(v); });
             if (valido) {
-                zitto([&] { mostraIstituto(false); });
+                steps::silent([&] { mostraIstituto(false); });
                 coloraIstituto(box, false);
             }
             break;

@@ -11,27 +11,14 @@
 
 void frmQ40::ControlliIncrociati()
 {
-    incrociati::Dati d;
-    d.GNasc = txtGNasc->text();
-    d.MNasc = txtMNasc->text();
-    d.ANasc = txtANasc->text();
-    d.GInt = txtGInt->text();
-    d.MInt = txtMInt->text();
-    d.AInt = txtAInt->text();
-    d.GCer = txtGCert->text();
-    d.MCer = txtMCert->text();
-    d.ACer = txtACert->text();
-    d.StatCiv = txtStatCiv->text();
-    d.TitStudio = txtTitStudio->text();
-    d.Assenso = txtAssenso->text();
-    d.EtaGest = txtEtaGest->text();
-    d.SettAmenor = txtSettAmenorrea->text();
-    d.Certificazione = txtCertificazione->text();
+    const incrociati::Dati d =
+        incrociati::leggi([this](const QString &colonna) { return m_legami.testo(colonna); });
 
     const incrociati::Esito esito = incrociati::controlla(d);
     const QString titolo = QString::fromLatin1(ui::kAppTitle);
     for (const incrociati::Passo &p : esito.passi) {
-        auto *box = findChild<QLineEdit *>(p.casella);
+        const Legame *l = m_legami.di(p.casella);
+        QLineEdit *box = l ? l->casella : nullptr;
         switch (p.tipo) {
         case incrociati::Passo::Avviso:
             ui::msgBox(p.testo, ui::Buttons::Ok, ui::Icon::Information, titolo);
@@ -41,9 +28,7 @@ void frmQ40::ControlliIncrociati()
             sstDati->setCurrentIndex(p.scheda);
             if (box)
                 box->setFocus(Qt::OtherFocusReason);
-            QPalette pal = lbSNumScheda->palette();
-            pal.setColor(QPalette::Window, vbColor(coloriQ40::Incompleta));
-            lbSNumScheda->setPalette(pal);
+            coloraSfondo(lbSNumScheda, vbColor(coloriQ40::Incompleta));
             break;
         }
         case incrociati::Passo::Correzione:
@@ -51,12 +36,11 @@ void frmQ40::ControlliIncrociati()
                 break;
             box->setText(p.valore);
             // Its option group follows the corrected code: none for a code without a button.
-            if (Campo *c = CampiScheda.Item(p.casella); c && c->NumCar == 1) {
-                const QString gruppoNome = QStringLiteral("op") + c->Nome;
-                opClear(gruppoNome, 0, false);
+            if (l->tipo == Legame::Tipo::Codice && l->gruppo) {
+                opClear(l->nomeGruppo(), 0, false);
                 const int codice = int(vb::Val(p.valore));
-                if (OptionGroup *g = gruppo(gruppoNome); g && g->contains(codice))
-                    opClear(gruppoNome, qint16(codice), true);
+                if (l->gruppo->contains(codice))
+                    opClear(l->nomeGruppo(), qint16(codice), true);
             }
             break;
         }

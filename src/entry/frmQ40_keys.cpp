@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "Error.h"
 #include "RegoleCampo.h"
+#include "Steps.h"
 #include "Vb.h"
 
 #include <QApplication>
@@ -84,17 +85,12 @@ bool haControlloUscita(const QString &n)
 }
 
 // A run-time failure in a key or leave handler is shown and the event goes on:
-// nothing may escape into the toolkit's event delivery.
+// nothing may escape into the toolkit's event delivery. False when it failed.
 template <typename F> bool riportaErrori(F &&f)
 {
-    try {
-        return f();
-    } catch (const RuntimeError &e) {
-        ui::msgBox(e.description());
-    } catch (const std::exception &e) {
-        ui::msgBox(QString::fromLocal8Bit(e.what()));
-    }
-    return false;
+    bool r = false;
+    steps::showAndGoOn([&] { r = f(); }, steps::Box::Plain);
+    return r;
 }
 
 QString testoCodice(int KeyAscii)

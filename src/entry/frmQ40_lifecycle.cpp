@@ -152,12 +152,14 @@ void frmQ40::salvaScheda(bool modifica)
     if (!CheckObbligatori())
         return;
     CampiScheda.DatiOK = true;
-    for (const Campo &c : CampiScheda) {
+    for (const Legame &l : m_legami) {
+        // Every box but the free text; the municipality halves when modifying only.
+        if (!l.casella || l.tipo == Legame::Tipo::Testo)
+            continue;
+        if (!modifica && l.tipo == Legame::Tipo::Comune)
+            continue;
+        const Campo &c = *l.campo;
         const QString &nome = c.Controllo;
-        if (!nome.startsWith(QLatin1String("txt")) || nome == QLatin1String("txtTipoIntAltro"))
-            continue;
-        if (!modifica && nome.left(9) == QLatin1String("txtCodCom"))
-            continue;
         if (CampoValido(nome))
             continue;
         CampiScheda.DatiOK = false;
@@ -178,10 +180,10 @@ void frmQ40::salvaScheda(bool modifica)
             aggiornaContatore();
             TipoEdit = 0;
             ControllaCB = true;
-        } else if (QWidget *w = findChild<QWidget *>(nome)) {
+        } else {
             if (sstDati->currentIndex() != c.STab)
                 sstDati->setCurrentIndex(c.STab);
-            w->setFocus(Qt::OtherFocusReason);
+            l.casella->setFocus(Qt::OtherFocusReason);
         }
         return;
     }
@@ -253,9 +255,7 @@ void frmQ40::cancellaScheda()
     PulisciCampi();
     cbNuovo->setFocus(Qt::OtherFocusReason);
     if (recSchedeQ40->RecordCount() <= 0) {
-        QPalette pal = lbSNumScheda->palette();
-        pal.setColor(QPalette::Window, vbColor(coloriQ40::Completa));
-        lbSNumScheda->setPalette(pal);
+        coloraSfondo(lbSNumScheda, vbColor(coloriQ40::Completa));
         NumSchede = 0;
         PosScheda = 0;
     } else {

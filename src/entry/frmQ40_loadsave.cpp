@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "Error.h"
 #include "JOL2000_Main.h"
+#include "Steps.h"
 #include "Vb.h"
 #include "frmIstituto.h"
 
@@ -22,27 +23,6 @@ using namespace JOL2000_Main;
 
 namespace
 {
-
-void coloraSfondo(QWidget *w, const QColor &c)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, c);
-    w->setPalette(p);
-}
-
-// A column without a value shows as an empty box.
-QString testo(const QVariant &v)
-{
-    return v.isNull() ? QString() : v.toString();
-}
-
-template <typename F> void tenta(F &&f)
-{
-    try {
-        f();
-    } catch (const RuntimeError &) {
-    }
-}
 
 bool soloCifre(const QString &s)
 {
@@ -126,22 +106,23 @@ void frmQ40::mostraIntero(QLineEdit *box, const QString &testo)
     adattaLarghezza(box, propria);
 }
 
-QVariant frmQ40::valoreDaSalvare(const Campo &c, const QLineEdit *box) const
+QVariant frmQ40::valoreDaSalvare(const Legame &l) const
 {
     // A box as the record showed it stores the archive's own value, a missing one too.
-    const auto mostrato = m_mostrati.constFind(c.Controllo);
-    const auto archivio = m_archivio.constFind(c.Nome);
-    if (mostrato != m_mostrati.cend() && archivio != m_archivio.cend() && *mostrato == box->text())
+    const auto mostrato = m_mostrati.constFind(l.campo->Controllo);
+    const auto archivio = m_archivio.constFind(l.colonna);
+    if (mostrato != m_mostrati.cend() && archivio != m_archivio.cend() &&
+        *mostrato == l.casella->text())
         return *archivio;
-    return box->text();
+    return l.casella->text();
 }
 
-QVariant frmQ40::luogoDaSalvare(bool nascita) const
+QVariant frmQ40::luogoDaSalvare(const Legame &l) const
 {
-    QLineEdit *P = nascita ? txtCodPrvNasc : txtCodPrvRes;
-    QLineEdit *C = nascita ? txtCodComNasc : txtCodComRes;
-    const QString colonna = nascita ? QStringLiteral("CodPrvNasc") : QStringLiteral("CodPrvRes");
-    const auto archivio = m_archivio.constFind(colonna);
+    const bool provincia = l.tipo == Legame::Tipo::Provincia;
+    QLineEdit *P = provincia ? l.casella : l.coppia;
+    QLineEdit *C = provincia ? l.coppia : l.casella;
+    const auto archivio = m_archivio.constFind(l.luogo);
     if (archivio != m_archivio.cend() && m_mostrati.value(P->objectName()) == P->text() &&
         m_mostrati.contains(C->objectName()) && m_mostrati.value(C->objectName()) == C->text())
         return *archivio;
@@ -154,14 +135,13 @@ void frmQ40::ricordaMostrati()
     m_archivio.clear();
     if (!recSchedeQ40)
         return;
-    for (const Campo &c : CampiScheda) {
-        auto *box = findChild<QLineEdit *>(c.Controllo);
-        if (!box)
+    for (const Legame &l : m_legami) {
+        if (!l.casella)
             continue;
-        m_mostrati.insert(c.Controllo, box->text());
-        if (c.Controllo.startsWith(QLatin1String("txtCodCom")))
+        m_mostrati.insert(l.campo->Controllo, l.casella->text());
+        if (l.colonna.isEmpty())
             continue; // halves of the place codes, which are their province's columns
-        tenta([&] { m_archivio.insert(c.Nome, recSchedeQ40->Fields(c.Nome)); });
+        steps::silent([&] { m_archivio.insert(l.colonna, recSchedeQ40->Fields(l.colonna)); });
     }
 }
 
@@ -249,7 +229,7 @@ void frmQ40::LeggiCampi()
     sstDati->setEnabled(true);
     if (!recSchedeQ40)
         return;
-    tenta([&] { PosScheda = recSchedeQ40->AbsolutePosition(); });
+    steps::silent([&] { PosScheda = recSchedeQ40->AbsolutePosition(); });
 
     Recordset &rs = *recSchedeQ40;
     // A column that cannot be read shows as an empty box too: never the record before.
@@ -260,106 +240,13 @@ void frmQ40::LeggiCampi()
             return QString();
         }
     };
-    for (const Campo &c : CampiScheda) {
-        QWidget *w = findChild<QWidget *>(c.Controllo);
-        auto *box = qobject_cast<QLineEdit *>(w);
-        tenta([&] {
-            if (c.Controllo == QLatin1String("lbNomeFile")) {
-                lbNomeFile->setText(QStringLiteral("  ") + colonna(c.Nome));
-            } else if (c.Controllo == QLatin1String("lbNumScheda")) {
-                lbNumScheda->setText(colonna(c.Nome));
-            } else if (c.Controllo == QLatin1String("txtCodPrvNasc") ||
-                       c.Controllo == QLatin1String("txtCodPrvRes")) {
-                const bool nascita = c.Controllo == QLatin1String("txtCodPrvNasc");
-                const QString code = colonna(c.Nome);
-                // A code shorter than six characters lacks its municipality: the
-                // province half is never shown twice. One longer shows all the rest.
-                mostraIntero(box, code.left(3).trimmed());
-                mostraIntero(nascita ? txtCodComNasc : txtCodComRes, code.mid(3).trimmed());
-                AdoData &adc = nascita ? adcProvNasc : adcProvRes;
-                if (!adc.isOpen()) {
-                    adc.Refresh();
-                    QCoreApplication::processEvents();
-                }
-            } else if (c.Controllo != QLatin1String("txtCodComNasc") &&
-                       c.Controllo != QLatin1String("txtCodComRes") && box) {
-                mostraIntero(box, colonna(c.Nome));
-            }
-        });
-
-        tenta([&] {
-            switch (c.NumCar) {
-            case 1: {
-                if (c.Nome == QLatin1String("RegRicovero"))
-                    QCoreApplication::processEvents();
-                const QString v = box ? box->text() : QString();
-                const QString group = QStringLiteral("op") + c.Nome;
-                if (v.isEmpty() || (c.Nome == QLatin1String("Assenso") && vb::Val(v) == 0))
-                    opClear(group, 0, false);
-                else
-                    opClear(group, qint16(vb::Val(v)), true);
-                if (c.Nome == QLatin1String("CondProf")) {
-                    if (v == QLatin1String("1") || v == QLatin1String("9")) {
-                        abilitaLavoro(true);
-                    } else {
-                        txtPosProf->setText(QStringLiteral("0"));
-                        txtRamoAtt->setText(QStringLiteral("0"));
-                        opClear(QStringLiteral("opPosProf"), 0, false);
-                        opClear(QStringLiteral("opRamoAtt"), 0, false);
-                        abilitaLavoro(false);
-                    }
-                } else if (c.Nome == QLatin1String("TipoInt")) {
-                    txtTipoIntAltro->setEnabled(v == QLatin1String("5"));
-                }
-                break;
-            }
-            case 3:
-                // The place named is the one of the stored code: one that is no code of
-                // six digits names none, though its halves might read as one.
-                if (c.Controllo == QLatin1String("txtCodComNasc")) {
-                    mostraLuogo(true, colonna(QStringLiteral("CodPrvNasc")));
-                } else if (c.Controllo == QLatin1String("txtCodComRes")) {
-                    mostraLuogo(false, colonna(QStringLiteral("CodPrvRes")));
-                } else if (c.Controllo == QLatin1String("txtCodCittadinanza")) {
-                    impostaCittadinanza(vb::Format(box->text(), QStringLiteral("000")));
-                    QCoreApplication::processEvents();
-                }
-                break;
-            case 8: {
-                const QString code = colonna(c.Nome);
-                mostraIntero(box, code);
-                if (!trovaIstituto(code)) {
-                    box->clear();
-                    lbIstituto->clear();
-                    lbUsl->clear();
-                    lbCodProv->clear();
-                    lbComune->clear();
-                    break;
-                }
-                // Each label on its own: one that cannot be read stays empty.
-                const auto campo = [&](const char *nome) {
-                    try {
-                        return testo(recIstituti->Fields(QString::fromUtf8(nome)));
-                    } catch (const RuntimeError &) {
-                        return QString();
-                    }
-                };
-                lbIstituto->setText(QStringLiteral(" ") + campo("Denominazione"));
-                lbComune->setText(QStringLiteral(" ") + campo("Denominazione comune"));
-                const QString usl = campo("USL");
-                lbUsl->setText(usl == QLatin1String(" - ") ? QStringLiteral(" Sconosciuta")
-                                                           : QStringLiteral(" ") + usl);
-                lbCodProv->setText(campo("Codice provincia"));
-                break;
-            }
-            default:
-                break;
-            }
-        });
+    for (const Legame &l : m_legami) {
+        steps::silent([&] { mostraCampo(l, colonna); });
+        steps::silent([&] { seguiCampo(l, colonna); });
     }
 
     bool completa = false;
-    tenta([&] {
+    steps::silent([&] {
         const QVariant ok = rs.Fields(QStringLiteral("DatiOK"));
         completa = !ok.isNull() && ok.toInt() != 0;
     });
@@ -368,6 +255,106 @@ void frmQ40::LeggiCampi()
     ricordaMostrati();
     m_avvisati.clear();
     cbNuovo->setFocus(Qt::OtherFocusReason);
+}
+
+void frmQ40::mostraCampo(const Legame &l, const Colonna &colonna)
+{
+    using T = Legame::Tipo;
+    switch (l.tipo) {
+    case T::EtichettaFile:
+        l.etichetta->setText(QStringLiteral("  ") + colonna(l.colonna));
+        break;
+    case T::EtichettaNumero:
+        l.etichetta->setText(colonna(l.colonna));
+        break;
+    case T::Provincia: {
+        const QString code = colonna(l.colonna);
+        // A code shorter than six characters lacks its municipality: the province half
+        // is never shown twice. One longer shows all the rest.
+        mostraIntero(l.casella, code.left(3).trimmed());
+        mostraIntero(l.coppia, code.mid(3).trimmed());
+        AdoData &adc = l.nascita ? adcProvNasc : adcProvRes;
+        if (!adc.isOpen()) {
+            adc.Refresh();
+            QCoreApplication::processEvents();
+        }
+        break;
+    }
+    case T::Comune:
+        break; // shown with its province
+    default:
+        mostraIntero(l.casella, colonna(l.colonna));
+        break;
+    }
+}
+
+void frmQ40::seguiCampo(const Legame &l, const Colonna &colonna)
+{
+    using T = Legame::Tipo;
+    const Campo &c = *l.campo;
+    switch (l.tipo) {
+    case T::Codice: {
+        if (c.Nome == QLatin1String("RegRicovero"))
+            QCoreApplication::processEvents();
+        const QString v = l.casella->text();
+        if (v.isEmpty() || (c.Nome == QLatin1String("Assenso") && vb::Val(v) == 0))
+            opClear(l.nomeGruppo(), 0, false);
+        else
+            opClear(l.nomeGruppo(), qint16(vb::Val(v)), true);
+        if (c.Nome == QLatin1String("CondProf")) {
+            if (v == QLatin1String("1") || v == QLatin1String("9")) {
+                abilitaLavoro(true);
+            } else {
+                txtPosProf->setText(QStringLiteral("0"));
+                txtRamoAtt->setText(QStringLiteral("0"));
+                opClear(QStringLiteral("opPosProf"), 0, false);
+                opClear(QStringLiteral("opRamoAtt"), 0, false);
+                abilitaLavoro(false);
+            }
+        } else if (c.Nome == QLatin1String("TipoInt")) {
+            txtTipoIntAltro->setEnabled(v == QLatin1String("5"));
+        }
+        break;
+    }
+    case T::Comune:
+        // The place named is the one of the stored code: one that is no code of six
+        // digits names none, though its halves might read as one.
+        mostraLuogo(l.nascita, colonna(l.luogo));
+        break;
+    case T::Cittadinanza:
+        impostaCittadinanza(vb::Format(l.casella->text(), QStringLiteral("000")));
+        QCoreApplication::processEvents();
+        break;
+    case T::Istituto: {
+        const QString code = colonna(l.colonna);
+        mostraIntero(l.casella, code);
+        if (!trovaIstituto(code)) {
+            l.casella->clear();
+            lbIstituto->clear();
+            lbUsl->clear();
+            lbCodProv->clear();
+            lbComune->clear();
+            break;
+        }
+        // Each label on its own: one that cannot be read stays empty.
+        const auto campo = [&](const char *nome) {
+            try {
+                return testo(recIstituti->Fields(QString::fromUtf8(nome)));
+            } catch (const RuntimeError &) {
+                return QString();
+            }
+        };
+        lbIstituto->setText(QStringLiteral(" ") + campo("Denominazione"));
+        lbComune->setText(QStringLiteral(" ") + campo("Denominazione comune"));
+        const QString usl = campo("USL");
+        lbUsl->setText(usl == QLatin1String(" - ") ? QStringLiteral(" Sconosciuta")
+                                                   : QStringLiteral(" ") + usl);
+        lbCodProv->setText(campo("Codice provincia"));
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 void frmQ40::SalvaCampi()
@@ -379,34 +366,37 @@ void frmQ40::SalvaCampi()
     if (!rs.State() || (rs.EditMode() == Recordset::adEditNone && (rs.IsBOF() || rs.IsEOF()))) {
         throw RuntimeError(QStringLiteral("Nessuna scheda corrente in cui scrivere."));
     }
-    tenta([&] { rs.setField(QStringLiteral("NumScheda"), lbNumScheda->text()); });
-    tenta([&] { rs.setField(QStringLiteral("NomeFile"), lbNomeFile->text().trimmed()); });
-    for (const Campo &c : CampiScheda) {
-        if (!c.Controllo.startsWith(QLatin1String("txt")) ||
-            c.Controllo.startsWith(QLatin1String("txtCodCom")))
-            continue;
-        auto *box = findChild<QLineEdit *>(c.Controllo);
-        if (!box)
-            continue;
-        tenta([&] {
-            if (c.Controllo == QLatin1String("txtCodPrvNasc"))
-                rs.setField(c.Nome, luogoDaSalvare(true));
-            else if (c.Controllo == QLatin1String("txtCodPrvRes"))
-                rs.setField(c.Nome, luogoDaSalvare(false));
-            else
-                rs.setField(c.Nome, valoreDaSalvare(c, box));
+    for (const Legame &l : m_legami) {
+        steps::silent([&] {
+            switch (l.tipo) {
+            case Legame::Tipo::EtichettaFile:
+                rs.setField(l.colonna, l.etichetta->text().trimmed());
+                break;
+            case Legame::Tipo::EtichettaNumero:
+                rs.setField(l.colonna, l.etichetta->text());
+                break;
+            case Legame::Tipo::Provincia:
+                rs.setField(l.colonna, luogoDaSalvare(l));
+                break;
+            case Legame::Tipo::Comune:
+                break; // stored with its province
+            default:
+                rs.setField(l.colonna, valoreDaSalvare(l));
+                break;
+            }
         });
     }
     // The health unit and the province letters follow the institute; an empty or
     // unknown code leaves none, so no other institute's unit survives a change.
     QString asl, sigla;
     if (trovaIstituto(txtCodIstituto->text())) {
-        tenta([&] { asl = testo(recIstituti->Fields(QStringLiteral("Codice ASL"))); });
-        tenta([&] { sigla = testo(recIstituti->Fields(QStringLiteral("Sigla provincia"))); });
+        steps::silent([&] { asl = testo(recIstituti->Fields(QStringLiteral("Codice ASL"))); });
+        steps::silent(
+            [&] { sigla = testo(recIstituti->Fields(QStringLiteral("Sigla provincia"))); });
     }
-    tenta([&] { rs.setField(QStringLiteral("CodUSL"), asl); });
-    tenta([&] { rs.setField(QStringLiteral("SiglaPrv"), sigla); });
-    tenta([&] { rs.setField(QStringLiteral("DatiOK"), CampiScheda.DatiOK ? 1 : 0); });
+    steps::silent([&] { rs.setField(QStringLiteral("CodUSL"), asl); });
+    steps::silent([&] { rs.setField(QStringLiteral("SiglaPrv"), sigla); });
+    steps::silent([&] { rs.setField(QStringLiteral("DatiOK"), CampiScheda.DatiOK ? 1 : 0); });
 
     // A refused store goes to the caller, which tells the operator; the row stays
     // pending in the record set, so that the same values can be stored again.
@@ -452,25 +442,47 @@ void frmQ40::AbilitaSchede(bool on)
     sstDati->setEnabled(on);
 }
 
+std::unique_ptr<frmIstituto> frmQ40::registroIstituti()
+{
+    auto registro = std::make_unique<frmIstituto>(this, txtCodIstituto->text());
+    connect(registro.get(), &frmIstituto::selezionato, this, &frmQ40::istitutoScelto);
+    // Closed by SELEZIONA or ESCI, the registry leaves the operator in the institute box;
+    // a choice also asks for the buttons to be recomputed.
+    connect(registro.get(), &QDialog::finished, this, [this](int esito) {
+        if (esito == QDialog::Accepted)
+            ControllaCB = true;
+        txtCodIstituto->setFocus(Qt::OtherFocusReason);
+    });
+    return registro;
+}
+
+void frmQ40::istitutoScelto(const IstitutoScelto &i)
+{
+    // Choosing the institute the record already has changes nothing. The health unit
+    // is written "region-unit" here, and named once the registry has closed.
+    if (i.codice == txtCodIstituto->text())
+        return;
+    txtCodIstituto->setText(i.codice);
+    lbComune->setText(QStringLiteral(" ") + i.comune);
+    lbCodProv->setText(i.siglaProvincia);
+    lbUsl->setText(i.regione + QLatin1Char('-') + i.asl);
+    lbIstituto->setText(i.denominazione);
+    if (TipoEdit != 1)
+        TipoEdit = 2;
+}
+
 void frmQ40::cbModUSL_Click()
 {
     FormPronto = false;
-    {
-        frmIstituto registro(this);
-        registro.exec();
-    }
+    registroIstituti()->exec();
     // The registry may have added or changed institutes: read them again, and show
     // the health unit of the one chosen, written "region-unit" by the registry.
     if (!txtCodIstituto->text().isEmpty()) {
-        try {
-            apriIstituti();
-        } catch (const RuntimeError &e) {
-            ui::showError(e.description());
-        }
+        steps::showAndGoOn([&] { apriIstituti(); });
         const QString usl = lbUsl->text();
         const qsizetype trattino = usl.indexOf(QLatin1Char('-'));
         if (trattino >= 0 && recIstituti && recIstituti->State()) {
-            tenta([&] {
+            steps::silent([&] {
                 recIstituti->setFilter(Recordset::Criteria{
                     {QStringLiteral("Codice Regione"), vb::Val(usl.left(trattino))},
                     {QStringLiteral("Codice ASL"), vb::Val(usl.mid(trattino + 1))}});
@@ -479,7 +491,7 @@ void frmQ40::cbModUSL_Click()
             });
         }
         if (recIstituti && recIstituti->State())
-            tenta([&] { recIstituti->setFilter(QString()); });
+            steps::silent([&] { recIstituti->setFilter(QString()); });
     }
     // The form is active again when the modal registry has gone, whatever the desktop
     // reports: its activation lets the buttons follow the edit state once more.

@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "Error.h"
 #include "JOL2000_Main.h"
+#include "Steps.h"
 #include "Vb.h"
 
 #include <QComboBox>
@@ -64,24 +65,6 @@ const char *const kColonne[] = {"NomeFile",
                                 "TipoIntAltro",
                                 "RegRicovero"};
 
-void coloraSfondo(QWidget *w, const QColor &c)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, c);
-    w->setPalette(p);
-}
-
-// A step that fails is skipped; the caller goes on with the next one.
-template <typename F> bool tenta(F &&f)
-{
-    try {
-        f();
-        return true;
-    } catch (const RuntimeError &) {
-        return false;
-    }
-}
-
 // A record the archive can no longer give (its file damaged since the records were
 // counted) shows as empty boxes: the operator is told why.
 void segnalaIlleggibile(const std::unique_ptr<Recordset> &rs)
@@ -89,11 +72,7 @@ void segnalaIlleggibile(const std::unique_ptr<Recordset> &rs)
     if (!rs || !rs->State() || rs->EditMode() == Recordset::adEditAdd || rs->IsBOF() ||
         rs->IsEOF())
         return;
-    try {
-        rs->Fields(0);
-    } catch (const RuntimeError &e) {
-        ui::showError(e.description());
-    }
+    steps::showAndGoOn([&] { rs->Fields(0); });
 }
 
 } // namespace
@@ -208,7 +187,7 @@ void frmQ40::Aggiorna_SchedeQ40(qint32 &TipoLista)
     segnalaIlleggibile(recSchedeQ40);
     // A selection without records shows no record, rather than the one shown before it.
     if (NumSchede == 0)
-        tenta([&] { PulisciCampi(); });
+        steps::silent([&] { PulisciCampi(); });
     aggiornaDidascalie();
 }
 
@@ -240,11 +219,11 @@ void frmQ40::recSchedeQ40_MoveComplete(int adReason, Recordset &pRecordset)
     } catch (const RuntimeError &) {
         return;
     }
-    tenta([&] {
+    steps::silent([&] {
         if (!cbCancella->isEnabled())
             cbCancella->setEnabled(true);
     });
-    tenta([&] {
+    steps::silent([&] {
         if (pRecordset.RecordCount() != NumSchede) {
             PosScheda = pRecordset.AbsolutePosition();
             NumSchede = pRecordset.RecordCount();
@@ -260,12 +239,12 @@ void frmQ40::recSchedeQ40_MoveComplete(int adReason, Recordset &pRecordset)
     case Recordset::adRsnMoveNext:
     case Recordset::adRsnMovePrevious:
     case Recordset::adRsnMoveLast:
-        tenta([&] { LeggiCampi(); });
+        steps::silent([&] { LeggiCampi(); });
         break;
     default:
         break;
     }
-    tenta([&] {
+    steps::silent([&] {
         AbilitaSchede(true);
         txtCodIstituto->setFocus(Qt::OtherFocusReason);
     });
@@ -281,7 +260,7 @@ void frmQ40::cbFirst_Click()
     const QScopedValueRollback ricarica(m_ricarica, true);
     if (!recSchedeQ40 || recSchedeQ40->RecordCount() < 1)
         return;
-    tenta([&] {
+    steps::silent([&] {
         recSchedeQ40->MoveFirst();
         PosScheda = 1;
         LeggiCampi();
@@ -298,7 +277,7 @@ void frmQ40::cbLast_Click()
     const QScopedValueRollback ricarica(m_ricarica, true);
     if (!recSchedeQ40 || recSchedeQ40->RecordCount() < 1)
         return;
-    tenta([&] {
+    steps::silent([&] {
         recSchedeQ40->MoveLast();
         PosScheda = recSchedeQ40->AbsolutePosition();
         LeggiCampi();
@@ -315,7 +294,7 @@ void frmQ40::cbNext_Click()
     const QScopedValueRollback ricarica(m_ricarica, true);
     const bool avanti = PosScheda < NumSchede;
     if (avanti) {
-        tenta([&] {
+        steps::silent([&] {
             recSchedeQ40->MoveNext();
             PosScheda = PosScheda + 1;
             LeggiCampi();
@@ -337,7 +316,7 @@ void frmQ40::cbPrev_Click()
     const QScopedValueRollback ricarica(m_ricarica, true);
     const bool indietro = PosScheda >= 2;
     if (indietro) {
-        tenta([&] {
+        steps::silent([&] {
             recSchedeQ40->MovePrevious();
             PosScheda = PosScheda - 1;
             LeggiCampi();
@@ -369,7 +348,7 @@ void frmQ40::cbNScheda_GotFocus()
         numero = 0;
     }
     if (numero > 0 && numero <= NumSchede) {
-        tenta([&] {
+        steps::silent([&] {
             PosScheda = numero;
             recSchedeQ40->MoveFirst();
             // Showing the first record resets PosScheda to 1: the distance comes from the answer.
@@ -431,7 +410,7 @@ void frmQ40::svuotaDopoErrore()
 {
     NumSchede = 0;
     PosScheda = 0;
-    tenta([&] { PulisciCampi(); });
+    steps::silent([&] { PulisciCampi(); });
     aggiornaDidascalie();
 }
 

@@ -6,6 +6,7 @@
 
 #include "Dialogs.h"
 #include "Error.h"
+#include "Steps.h"
 #include "Vb.h"
 
 #include <QApplication>
@@ -45,27 +46,30 @@ QString tre(const QString &s)
     return vb::Format(s, QStringLiteral("000"));
 }
 
+// A place button marks the side the code picker fills with the text of a Boolean.
+bool tagVero(const QWidget *w)
+{
+    return w->property("Tag").toString().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 // The place boxes' record sets live as long as the form; a look-up filters them.
 bool frmQ40::cercaLuogo(bool nascita, const QString &Codice, QString *Comune)
 {
     AdoData &adc = nascita ? adcProvNasc : adcProvRes;
-    try {
+    bool trovato = false;
+    // An unreadable reference database: the operator learns why no code is found.
+    const bool letto = steps::showAndStop([&] {
         if (!adc.isOpen())
             adc.Refresh();
         Recordset &rs = adc.rs();
         rs.setFilter(Recordset::Criteria{{QStringLiteral("CodComune"), Codice}});
-        if (rs.RecordCount() <= 0)
-            return false;
-        if (Comune)
+        trovato = rs.RecordCount() > 0;
+        if (trovato && Comune)
             *Comune = rs.Fields(QStringLiteral("Comune")).toString();
-        return true;
-    } catch (const RuntimeError &e) {
-        // An unreadable reference database: the operator learns why no code is found.
-        ui::showError(e.description());
-        return false;
-    }
+    });
+    return letto && trovato;
 }
 
 void frmQ40::impostaLuoghi()
@@ -297,6 +301,7 @@ void frmQ40::apriListaComuni(bool nascita)
 
     // The birth picker belongs to the form; the residence picker to no window.
     auto *lista = new frmListaComuni(nascita ? this : nullptr);
+    connect(lista, &frmListaComuni::selezionato, this, &frmQ40::luogoScelto);
     lista->move(frameGeometry().topLeft() + QPoint(190 / 15, 2970 / 15));
     if (c.isEmpty()) {
         lista->setCategoria(0);
@@ -335,4 +340,25 @@ void frmQ40::apriListaComuni(bool nascita)
     delete lista;
     C->setFocus(Qt::OtherFocusReason);
     QCoreApplication::processEvents();
+}
+
+void frmQ40::luogoScelto(const QString &provincia, const QString &comune)
+{
+    // The code goes into the pair of boxes of the button that opened the picker, and is
+    // looked up as leaving its municipality box does; its message, when it is refused,
+    // shows over the picker, which is still open.
+    if (!provincia.isEmpty() || !comune.isEmpty()) {
+        if (tagVero(cbComuneNascita)) {
+            txtCodPrvNasc->setText(provincia);
+            txtCodComNasc->setText(comune);
+            txtCodComNasc_LostFocus();
+        }
+        if (tagVero(cbComuneResidenza)) {
+            txtCodPrvRes->setText(provincia);
+            txtCodComRes->setText(comune);
+            txtCodComRes_LostFocus();
+        }
+    }
+    cbComuneNascita->setProperty("Tag", QStringLiteral("False"));
+    cbComuneResidenza->setProperty("Tag", QStringLiteral("False"));
 }

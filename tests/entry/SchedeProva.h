@@ -1,18 +1,8 @@
 #pragma once
-// Archives of complete records for the record form's tests, and opening the
-// form as the operator does, from the main window.
-#include "Database.h"
-#include "JOL2000_Main.h"
-#include "TestProgram.h"
-#include "Vb.h"
-#include "frmMain.h"
-#include "frmQ40.h"
+// Archives of complete records for the record form's tests.
+#include "ProvaScheda.h"
 
-#include <QFile>
 #include <QSqlQuery>
-#include <QTimer>
-#include <QToolButton>
-#include <QtTest/QTest>
 
 namespace schede_prova
 {
@@ -81,18 +71,12 @@ inline void aggiungi(const QString &path, const QList<QPair<QString, QString>> &
 
 // A new archive `nome` of 2010 in the test program's Dati with `n` complete records,
 // made the open archive.
-inline QString crea(const TestProgram &prog, const QString &nome, int n)
+inline QString crea(const ProvaScheda &prova, const QString &nome, int n)
 {
-    const QString path = prog.dati() + QLatin1Char('/') + nome + QStringLiteral(".Q40");
-    QFile::remove(path);
-    makeArchive(path, QStringLiteral("2010"));
-    for (int i = 1; i <= n; ++i)
-        aggiungi(path, completa(nome, i));
-    JOL2000_Main::NomeArchivio = nome;
-    JOL2000_Main::AnnoArchivio = QStringLiteral("2010");
-    JOL2000_Main::ConnArchivio = vb::connString(path);
-    JOL2000_Main::NumRecord = n;
-    return path;
+    return prova.nuovoArchivio(nome, QStringLiteral("2010"), [&](const QString &path) {
+        for (int i = 1; i <= n; ++i)
+            aggiungi(path, completa(nome, i));
+    });
 }
 
 inline int righe(const QString &path)
@@ -100,31 +84,6 @@ inline int righe(const QString &path)
     db::Connection c(path);
     QSqlQuery q = c.exec(QStringLiteral("SELECT COUNT(*) FROM tabModQ40"));
     return q.next() ? q.value(0).toInt() : -1;
-}
-
-// Opens the form from the main window's button; the timer is stopped so that
-// the test runs each tick itself.
-inline frmQ40 *apri()
-{
-    frmMain *m = frmMain::instance();
-    m->show();
-    m->abilitaArchivio(true);
-    m->cbQ40->click();
-    frmQ40 *f = frmQ40::loaded();
-    if (f) {
-        f->TimerQ40->stop();
-        f->activateWindow();
-        if (!QTest::qWaitForWindowActive(f))
-            qWarning("record form not active");
-    }
-    return f;
-}
-
-inline void scarica()
-{
-    frmQ40::unload();
-    frmMain::unload();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace schede_prova

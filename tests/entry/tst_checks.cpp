@@ -1,12 +1,6 @@
 // The record form's field checks: on leaving a box, Enter in the institute box,
 // and the silent test at save.
-#include "JOL2000_Main.h"
-#include "ScriptedDialogs.h"
-#include "TestProgram.h"
-#include "Vb.h"
-#include "Wiring.h"
-#include "frmMain.h"
-#include "frmQ40.h"
+#include "ProvaScheda.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -116,37 +110,34 @@ public:
 
 } // namespace
 
-class tst_checks : public QObject
+class tst_checks : public ProvaScheda
 {
     Q_OBJECT
 
-    std::unique_ptr<TestProgram> prog;
     ui::ScriptedDialogs *dlg = nullptr;
     frmQ40 *f = nullptr;
 
-    // The form open on an empty archive, active, with its data tabs usable.
-    void apri(const QString &nome = QStringLiteral("Controlli"))
+    // The form open on archive `nome` (empty unless made before), active, with its data
+    // tabs usable: the edit-state timer, stopped, would settle the panels of an empty
+    // archive as disabled, and these tests drive the boxes themselves.
+    void apriSu(const QString &nome = QStringLiteral("Controlli"))
     {
-        const QString path = prog->dati() + QLatin1Char('/') + nome + QStringLiteral(".Q40");
-        if (!QFile::exists(path))
-            makeArchive(path, QStringLiteral("2010"));
-        NomeArchivio = nome;
-        AnnoArchivio = QStringLiteral("2010");
-        ConnArchivio = vb::connString(path);
-        NumRecord = 0;
-        frmMain *m = frmMain::instance();
-        m->show();
-        m->abilitaArchivio(true);
-        m->cbQ40->click();
-        f = frmQ40::loaded();
+        archivio(nome);
+        f = apri();
         QVERIFY(f);
-        // The edit-state timer would settle the empty archive's panels as disabled:
-        // these tests drive the boxes themselves.
-        f->TimerQ40->stop();
-        f->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(f));
-        f->AbilitaSchede(true);
+        QVERIFY(f->isActiveWindow());
+        f->sstDati->setCurrentIndex(0);
+        f->sstLuogoIntervento->setEnabled(true);
+        f->sstDati->setEnabled(true);
         QVERIFY(dlg->shown.isEmpty());
+    }
+
+    // The nationality the combo shows, by its code; "" when none.
+    QString cittadinanza() const
+    {
+        return f->adcmbCittadinanza->currentIndex() >= 0
+                   ? f->adcmbCittadinanza->currentData().toString()
+                   : QString();
     }
 
     QLineEdit *box(const QString &name)
@@ -162,7 +153,7 @@ class tst_checks : public QObject
     // check runs once, here.
     void lascia(QLineEdit *b)
     {
-        const Campo *c = f->CampiScheda.Item(b->objectName());
+        const Campo *c = f->campi().Item(b->objectName());
         const int tab = c ? c->STab : 0;
         f->sstDati->setCurrentIndex(tab);
         QLineEdit *altrove = tab == 1 ? f->txtLuogo : f->txtStatCiv;
@@ -174,42 +165,28 @@ class tst_checks : public QObject
         altrove->setFocus(Qt::TabFocusReason);
         b->installEventFilter(f);
         altrove->installEventFilter(f);
-        f->campoLasciato(b->objectName());
-    }
-
-    static void scarica()
-    {
-        frmQ40::unload();
-        frmMain::unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        PerProve::campoLasciato(*f, b->objectName());
     }
 
 private slots:
     void initTestCase()
     {
-        prog = std::make_unique<TestProgram>();
-        QDir().mkpath(prog->dati());
-        const QString codici = prog->file(QStringLiteral("CodOmbur.dat"));
-        // 999 stands for a nationality code that is not in the list.
-        execSql(codici, QStringLiteral("DELETE FROM Cittadinanze WHERE CodCittadinanza = '999'"));
-        execSql(codici, QStringLiteral("INSERT INTO Istituti (\"Codice istituto\", Denominazione, "
-                                       "\"Codice provincia\", \"Denominazione comune\", "
-                                       "\"Sigla provincia\") VALUES ('%1', 'CLINICA SENZA ASL', "
-                                       "'001', 'Torino', 'TO')")
+        preparaProgramma([](const QString &codici) {
+            // 999 stands for a nationality code that is not in the list.
+            execSql(codici,
+                    QStringLiteral("DELETE FROM Cittadinanze WHERE CodCittadinanza = '999'"));
+            execSql(codici, QStringLiteral("INSERT INTO Istituti (\"Codice istituto\", "
+                                           "Denominazione, \"Codice provincia\", \"Denominazione "
+                                           "comune\", \"Sigla provincia\") VALUES ('%1', "
+                                           "'CLINICA SENZA ASL', '001', 'Torino', 'TO')")
                                 .arg(QLatin1String(kSenzaAsl)));
-        ConnCodici = vb::connString(codici);
-        wireWindows();
+        });
     }
-    void cleanupTestCase()
-    {
-        scarica();
-        prog.reset();
-    }
+    void cleanupTestCase() { chiudiProgramma(); }
     void init()
     {
-        dlg = &ui::ScriptedDialogs::install();
-        TipoListaCorrente = 1;
-        apri();
+        dlg = &preparaProva();
+        apriSu();
     }
     void cleanup()
     {
@@ -341,7 +318,7 @@ private slots:
             QCOMPARE(dlg->last().icon, icon);
             QCOMPARE(dlg->last().buttons, buttons);
             QCOMPARE(dlg->last().title,
-                     QStringLiteral("JOL-2010 - Campo: ") + f->CampiScheda.Item(name)->Nome);
+                     QStringLiteral("JOL-2010 - Campo: ") + f->campi().Item(name)->Nome);
         }
         QCOMPARE(dlg->pending(), 0);
         QCOMPARE(b->text(), after);
@@ -384,7 +361,7 @@ private slots:
         QCOMPARE(dlg->last().text, intervallo("3", "26", "99"));
 
         dlg->answer(Answer::No);
-        f->campoLasciato(QStringLiteral("txtSettAmenorrea"));
+        PerProve::campoLasciato(*f, QStringLiteral("txtSettAmenorrea"));
         QCOMPARE(f->sstDati->currentIndex(), 0);
         QCOMPARE(f->focusWidget(), f->txtSettAmenorrea);
     }
@@ -424,7 +401,7 @@ private slots:
             QCOMPARE(dlg->last().title, QStringLiteral("JOL-2010 - Campo: CodCittadinanza"));
         }
         QCOMPARE(f->txtCodCittadinanza->text(), after);
-        QCOMPARE(f->cittadinanzaScelta(), bound);
+        QCOMPARE(cittadinanza(), bound);
         QCOMPARE(f->txtCodCittadinanza->selectedText(), after);
         QVERIFY(f->focusWidget() != f->txtCodCittadinanza); // always accepted
     }
@@ -508,13 +485,13 @@ private slots:
     void showingARecordLeavesNoBox()
     {
         scarica();
-        const QString path = prog->dati() + QStringLiteral("/Scheda.Q40");
-        makeArchive(path, QStringLiteral("2010"));
-        execSql(path, QStringLiteral("INSERT INTO tabModQ40 (NomeFile, NumScheda, CodIstCura, "
-                                     "MalfFet, AInt, DatiOK) VALUES ('Scheda', '000001', '%1', "
-                                     "'1', '2010', 0)")
-                          .arg(QLatin1String(kIstituto)));
-        apri(QStringLiteral("Scheda"));
+        nuovoArchivio(QStringLiteral("Scheda"), QStringLiteral("2010"), [](const QString &path) {
+            execSql(path, QStringLiteral("INSERT INTO tabModQ40 (NomeFile, NumScheda, CodIstCura, "
+                                         "MalfFet, AInt, DatiOK) VALUES ('Scheda', '000001', "
+                                         "'%1', '1', '2010', 0)")
+                              .arg(QLatin1String(kIstituto)));
+        });
+        apriSu(QStringLiteral("Scheda"));
         QCOMPARE(f->txtCodIstituto->text(), QString::fromLatin1(kIstituto));
         QCOMPARE(f->lbCodProv->text(), QStringLiteral("001"));
 
@@ -558,13 +535,13 @@ private slots:
     {
         f->txtCodIstituto->clear();
         f->txtCodIstituto->setFocus(Qt::OtherFocusReason);
-        f->CheckCampoInvio(QStringLiteral("txtCodIstituto"));
+        PerProve::CheckCampoInvio(*f, QStringLiteral("txtCodIstituto"));
         QCOMPARE(dlg->shown.size(), 1);
         QCOMPARE(dlg->last().text, QStringLiteral("Il Codice dell'Istituto di Cura è OBBLIGATORIO"));
         QCOMPARE(dlg->last().icon, Icon::Critical);
         QCOMPARE(dlg->last().title, QStringLiteral("JOL-2010"));
         QCOMPARE(f->focusWidget(), f->txtCodIstituto);
-        QVERIFY(f->FormPronto);
+        QVERIFY(PerProve::FormPronto(*f));
     }
 
     void enterUnknown_data()
@@ -583,12 +560,12 @@ private slots:
         dlg->answer(answer);
         f->txtCodIstituto->setText(QStringLiteral("12345678"));
         f->txtCodIstituto->setFocus(Qt::OtherFocusReason);
-        f->CheckCampoInvio(QStringLiteral("txtCodIstituto"));
+        PerProve::CheckCampoInvio(*f, QStringLiteral("txtCodIstituto"));
         QCOMPARE(dlg->shown.size(), 1);
         QCOMPARE(dlg->last().text, kNonTrovato);
         QCOMPARE(dlg->last().title, QStringLiteral("JOL-2010"));
         QCOMPARE(dlg->last().buttons, Buttons::YesNo);
-        QCOMPARE(f->Risposta.toInt(), int(answer));
+        QCOMPARE(PerProve::Risposta(*f).toInt(), int(answer));
         QVERIFY(f->lbIstituto->text().isEmpty());
         QVERIFY(f->lbCodProv->text().isEmpty());
         QCOMPARE(sfondo(f->txtCodIstituto), QColor(255, 0, 0));
@@ -597,13 +574,13 @@ private slots:
             QCOMPARE(f->txtCodIstituto->text(), QString());
             QCOMPARE(f->focusWidget(), f->txtCodIstituto);
         }
-        QVERIFY(f->FormPronto);
+        QVERIFY(PerProve::FormPronto(*f));
 
         // A later Enter on a known code gives the window colour back and fills the
         // labels, with the province's number.
         f->txtCodIstituto->setText(QString::fromLatin1(kIstituto));
         f->txtCodIstituto->setFocus(Qt::OtherFocusReason);
-        f->CheckCampoInvio(QStringLiteral("txtCodIstituto"));
+        PerProve::CheckCampoInvio(*f, QStringLiteral("txtCodIstituto"));
         QCOMPARE(dlg->shown.size(), 1);
         QCOMPARE(sfondo(f->txtCodIstituto), finestra);
         QCOMPARE(f->lbIstituto->text(), QStringLiteral(" OSPEDALE MAGGIORE"));
@@ -614,13 +591,13 @@ private slots:
     // Enter that arrives when a button has the focus does nothing.
     void enterFromButton()
     {
-        f->FormPronto = false;
+        PerProve::FormPronto(*f) = false;
         f->txtCodIstituto->setText(QStringLiteral("12345678"));
         f->cbModUSL->setFocus(Qt::OtherFocusReason);
-        f->CheckCampoInvio(QStringLiteral("txtCodIstituto"));
+        PerProve::CheckCampoInvio(*f, QStringLiteral("txtCodIstituto"));
         QVERIFY(dlg->shown.isEmpty());
         QCOMPARE(f->txtCodIstituto->text(), QStringLiteral("12345678"));
-        QVERIFY(f->FormPronto);
+        QVERIFY(PerProve::FormPronto(*f));
     }
 
     // The form activated again when the check's box closes keeps FormPronto False
@@ -629,18 +606,18 @@ private slots:
     {
         auto *d = new DialoghiAttivanti;
         d->form = f;
-        d->pronto = [this] { return f->FormPronto; };
+        d->pronto = [this] { return PerProve::FormPronto(*f); };
         d->risposte << Answer::No;
         ui::setDialogs(std::unique_ptr<ui::Dialogs>(d));
         f->txtCodIstituto->setText(QStringLiteral("12345678"));
         f->txtCodIstituto->setFocus(Qt::OtherFocusReason);
-        f->CheckCampoInvio(QStringLiteral("txtCodIstituto"));
+        PerProve::CheckCampoInvio(*f, QStringLiteral("txtCodIstituto"));
         QCOMPARE(d->testi, QStringList{kNonTrovato});
         QCOMPARE(d->prontoDopoRiattivazione, QList<bool>{false});
-        QVERIFY(f->FormPronto);
+        QVERIFY(PerProve::FormPronto(*f));
 
         // Outside the check, activation sets it as before.
-        f->FormPronto = false;
+        PerProve::FormPronto(*f) = false;
         d->message(QString(), Buttons::Ok, Icon::None, QString());
         QCOMPARE(d->prontoDopoRiattivazione.last(), true);
     }
@@ -692,11 +669,11 @@ private slots:
         QLineEdit *b = box(name);
         b->setText(value);
         f->txtStatCiv->setFocus(Qt::OtherFocusReason);
-        f->FormPronto = false;
-        QCOMPARE(f->CampoValido(name), valid);
+        PerProve::FormPronto(*f) = false;
+        QCOMPARE(PerProve::CampoValido(*f, name), valid);
         QVERIFY(dlg->shown.isEmpty());
         QCOMPARE(f->focusWidget(), f->txtStatCiv);
-        QVERIFY(f->FormPronto);
+        QVERIFY(PerProve::FormPronto(*f));
         QCOMPARE(b->text(), value);
     }
 
@@ -707,11 +684,11 @@ private slots:
         dlg->answer(Answer::No);
         f->txtCodIstituto->setText(QStringLiteral("12345678"));
         f->txtCodIstituto->setFocus(Qt::OtherFocusReason);
-        f->CheckCampoInvio(QStringLiteral("txtCodIstituto"));
+        PerProve::CheckCampoInvio(*f, QStringLiteral("txtCodIstituto"));
         QCOMPARE(sfondo(f->txtCodIstituto), QColor(255, 0, 0));
 
         f->txtCodIstituto->setText(QString::fromLatin1(kSenzaAsl));
-        QVERIFY(f->CampoValido(QStringLiteral("TXTCODISTITUTO")));
+        QVERIFY(PerProve::CampoValido(*f, QStringLiteral("TXTCODISTITUTO")));
         QCOMPARE(sfondo(f->txtCodIstituto), finestra);
         QCOMPARE(f->lbUsl->text(), QStringLiteral(" Sconosciuta"));
         QCOMPARE(f->lbCodProv->text(), QStringLiteral("001"));
@@ -750,7 +727,8 @@ private slots:
             C->setText(comune);
             (nascita ? f->adcProvNasc : f->adcProvRes).rs().setFilter(stantia);
             for (QLineEdit *b : {P, C})
-                QVERIFY2(f->CampoValido(b->objectName()) == valid, qPrintable(b->objectName()));
+                QVERIFY2(PerProve::CampoValido(*f, b->objectName()) == valid,
+                         qPrintable(b->objectName()));
         }
         QVERIFY(dlg->shown.isEmpty());
     }

@@ -1,15 +1,8 @@
 // The institute registry: browsing, the three states, search, storing, choosing.
-#include "Database.h"
 #include "Error.h"
 #include "FailingDisk.h"
-#include "JOL2000_Main.h"
-#include "ScriptedDialogs.h"
-#include "TestProgram.h"
-#include "Vb.h"
-#include "Wiring.h"
+#include "ProvaScheda.h"
 #include "frmIstituto.h"
-#include "frmMain.h"
-#include "frmQ40.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -50,28 +43,12 @@ QByteArray contenuto(const QString &path)
 
 } // namespace
 
-class tst_frmIstituto : public QObject
+class tst_frmIstituto : public ProvaScheda
 {
     Q_OBJECT
 
-    std::unique_ptr<TestProgram> prog;
-    QString cod, archivio;
+    QString cod;
     int totale = 0;
-
-    frmQ40 *apri()
-    {
-        frmMain *m = frmMain::instance();
-        m->show();
-        m->abilitaArchivio(true);
-        m->cbQ40->click();
-        frmQ40 *f = frmQ40::loaded();
-        if (f) {
-            f->activateWindow();
-            if (!QTest::qWaitForWindowActive(f))
-                qWarning("record form not active");
-        }
-        return f;
-    }
 
     // The registry shown over the record form; its timer is ticked by the test.
     std::unique_ptr<frmIstituto> registro(frmQ40 *f)
@@ -80,7 +57,7 @@ class tst_frmIstituto : public QObject
         // would activate the record form over the registry
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
-        auto r = std::make_unique<frmIstituto>(f);
+        auto r = f->registroIstituti();
         r->show();
         r->activateWindow();
         if (!QTest::qWaitForWindowActive(r.get()))
@@ -125,50 +102,37 @@ class tst_frmIstituto : public QObject
 private slots:
     void initTestCase()
     {
-        prog = std::make_unique<TestProgram>();
-        QDir().mkpath(prog->dati());
-        cod = prog->file(QStringLiteral("CodOmbur.dat"));
-        ConnCodici = vb::connString(cod);
-        // An institute with nothing but its code, and one in a municipality with an apostrophe.
-        execSql(cod,
-                QStringLiteral("INSERT INTO Istituti (\"Codice istituto\") VALUES ('99000001')"));
-        execSql(cod,
+        preparaProgramma([this](const QString &codici) {
+            cod = codici;
+            // An institute with nothing but its code, and one in a municipality with an
+            // apostrophe.
+            execSql(cod, QStringLiteral(
+                             "INSERT INTO Istituti (\"Codice istituto\") VALUES ('99000001')"));
+            execSql(
+                cod,
                 QStringLiteral(
                     "INSERT INTO Istituti VALUES ('01100401', 'CASA DI CURA', '010', '001', "
                     "'206', '001004', '001', 'Albiano d''Ivrea', 'Via Roma 1', '10010', 'TO')"));
-        totale =
-            db::Connection(cod).scalar(QStringLiteral("SELECT count(*) FROM Istituti")).toInt();
-        wireWindows();
-
-        archivio = prog->dati() + QStringLiteral("/Prova.Q40");
-        makeArchive(archivio, QStringLiteral("2010"));
-        execSql(archivio, QStringLiteral("INSERT INTO tabModQ40 (NomeFile, NumScheda, CodIstCura, "
+            totale =
+                db::Connection(cod).scalar(QStringLiteral("SELECT count(*) FROM Istituti")).toInt();
+        });
+        archivio(QStringLiteral("Prova"), QStringLiteral("2010"), [](const QString &path) {
+            execSql(path, QStringLiteral("INSERT INTO tabModQ40 (NomeFile, NumScheda, CodIstCura, "
                                          "AInt, DatiOK) VALUES ('Prova', '000001', '01000402', "
                                          "'2010', 0)"));
+        });
     }
-    void cleanupTestCase()
-    {
-        frmQ40::unload();
-        frmMain::unload();
-        prog.reset();
-    }
+    void cleanupTestCase() { chiudiProgramma(); }
     void init()
     {
-        ui::ScriptedDialogs::install();
-        NomeArchivio = QStringLiteral("Prova");
-        AnnoArchivio = QStringLiteral("2010");
-        ConnArchivio = vb::connString(archivio);
+        preparaProva();
+        usa(QStringLiteral("Prova"));
     }
-    void cleanup()
-    {
-        frmQ40::unload();
-        frmMain::unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void cleanup() { scarica(); }
 
     void window()
     {
-        frmQ40 *f = apri();
+        frmQ40 *f = apri(Timer::Acceso);
         QVERIFY(f);
         auto r = registro(f);
         QCOMPARE(r->objectName(), QStringLiteral("frmIstituto"));
@@ -218,7 +182,7 @@ private slots:
     {
         QFETCH(QString, code);
         QFETCH(QString, shown);
-        frmQ40 *f = apri();
+        frmQ40 *f = apri(Timer::Acceso);
         QVERIFY(f);
         f->txtCodIstituto->setText(code);
         auto r = registro(f);
@@ -241,7 +205,7 @@ private slots:
     // municipality is.
     void movingAndTyping()
     {
-        frmQ40 *f = apri();
+        frmQ40 *f = apri(Timer::Acceso);
         QVERIFY(f);
         auto r = registro(f);
         auto &d = ui::ScriptedDialogs::install();
@@ -314,7 +278,7 @@ private slots:
 
     void newThenCancel()
     {
-        frmQ40 *f = apri();
+        frmQ40 *f = apri(Timer::Acceso);
         QVERIFY(f);
         auto r = registro(f);
         QCOMPARE(posizione(*r), 2);
@@ -338,7 +302,7 @@ private slots:
 
     void storesANewAndAModifiedInstitute()
     {
-        frmQ40 *f = apri();
+        frmQ40 *f = apri(Timer::Acceso);
         QVERIFY(f);
         auto r = registro(f);
         r->cbNuovo->click();
@@ -392,7 +356,7 @@ private slots:
     // was and the registry keeps the operator's values in the same state.
     void refusedStores()
     {
-        frmQ40 *f = apri();
+        frmQ40 *f = apri(Timer::Acceso);
         QVERIFY(f);
         auto r = registro(f);
         auto &d = ui::ScriptedDialogs::install();
@@ -453,7 +417,7 @@ private slots:
 
     void fullDisk()
     {
-        frmQ40 *f = apri();
+        frmQ40 *f = apri(Timer::Acceso);
         QVERIFY(f);
         const QByteArray prima = contenuto(cod);
         auto &d = ui::ScriptedDialogs::install();
@@ -509,7 +473,7 @@ private slots:
     {
         QFETCH(QString, answer);
         QFETCH(QString, found);
-        frmQ40 *f = apri();
+        frmQ40 *f = apri(Timer::Acceso);
         QVERIFY(f);
         auto r = registro(f);
         r->adcIstituti.pulsanteBarra(2)->click();
@@ -557,7 +521,7 @@ private slots:
         QFETCH(QString, code);
         QFETCH(int, tipoEdit);
         QFETCH(int, after);
-        frmQ40 *f = apri();
+        frmQ40 *f = apri(Timer::Acceso);
         QVERIFY(f);
         QCOMPARE(f->txtCodIstituto->text(), QStringLiteral("01000402"));
         QCOMPARE(f->lbUsl->text(), QStringLiteral(" 205 - TO5"));
@@ -580,7 +544,7 @@ private slots:
         QCOMPARE(f->findChildren<frmIstituto *>().size(), 0);
         QCOMPARE(int(f->TipoEdit), after);
         QVERIFY(f->ControllaCB);
-        QVERIFY(f->FormPronto);
+        QVERIFY(PerProve::FormPronto(*f));
         QCOMPARE(f->txtCodIstituto->text(), code);
         QCOMPARE(f->focusWidget(), f->txtCodIstituto);
         if (code == QLatin1String("01000402")) {
@@ -597,14 +561,14 @@ private slots:
                                            QStringLiteral(" - ROMA ") +
                                            i.value("Codice ASL").toString().right(1));
         }
-        QVERIFY(!f->recIstituti->Filter().size());
+        QVERIFY(!PerProve::recIstituti(*f)->Filter().size());
     }
 
     // A reference database that cannot be read is reported; the registry opens empty
     // and SELEZIONA leaves the record form's institute alone.
     void unreadableReference()
     {
-        frmQ40 *f = apri();
+        frmQ40 *f = apri(Timer::Acceso);
         QVERIFY(f);
         const QString altrove = cod + QStringLiteral(".via");
         QVERIFY(QFile::rename(cod, altrove));
@@ -643,7 +607,7 @@ private slots:
         QFETCH(int, answer);
         QFETCH(bool, closed);
         QFETCH(QString, stored);
-        frmQ40 *f = apri();
+        frmQ40 *f = apri(Timer::Acceso);
         QVERIFY(f);
         f->txtCodIstituto->clear();
         auto r = registro(f);

@@ -1,14 +1,7 @@
 // The code picker: its three categories over the reference table, the code label,
 // SELEZIONA and ANNULLA, and its opening from the record form's place buttons.
-#include "Database.h"
-#include "JOL2000_Main.h"
-#include "ScriptedDialogs.h"
-#include "TestProgram.h"
-#include "Vb.h"
-#include "Wiring.h"
+#include "ProvaScheda.h"
 #include "frmListaComuni.h"
-#include "frmMain.h"
-#include "frmQ40.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -87,39 +80,15 @@ void scegli(QListView *l, const QString &code)
 
 } // namespace
 
-class tst_frmListaComuni : public QObject
+class tst_frmListaComuni : public ProvaScheda
 {
     Q_OBJECT
 
-    std::unique_ptr<TestProgram> prog;
-
-    static void scarica()
+    // The form opened on an empty archive from the main window, and active.
+    frmQ40 *apriScheda()
     {
-        frmQ40::unload();
-        frmMain::unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    frmQ40 *apri()
-    {
-        const QString path = prog->dati() + QStringLiteral("/Prova.Q40");
-        if (!QFile::exists(path))
-            makeArchive(path, QStringLiteral("2010"));
-        NomeArchivio = QStringLiteral("Prova");
-        AnnoArchivio = QStringLiteral("2010");
-        ConnArchivio = vb::connString(path);
-        frmMain *m = frmMain::instance();
-        m->show();
-        m->abilitaArchivio(true);
-        m->cbQ40->click();
-        frmQ40 *f = frmQ40::loaded();
-        if (f) {
-            f->activateWindow();
-            if (!QTest::qWaitForWindowActive(f))
-                qWarning("record form not active");
-            f->TimerQ40->stop();
-        }
-        return f;
+        archivio(QStringLiteral("Prova"));
+        return apri();
     }
 
     // Clicks a place button and runs `inside` on the modal picker it opens.
@@ -149,20 +118,9 @@ class tst_frmListaComuni : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        prog = std::make_unique<TestProgram>();
-        QDir().mkpath(prog->dati());
-        riferimenti(prog->file(QStringLiteral("CodOmbur.dat")));
-        ConnCodici = vb::connString(prog->file(QStringLiteral("CodOmbur.dat")));
-        wireWindows();
-    }
-    void cleanupTestCase()
-    {
-        scarica();
-        prog.reset();
-    }
-    void init() { ui::ScriptedDialogs::install(); }
+    void initTestCase() { preparaProgramma(riferimenti); }
+    void cleanupTestCase() { chiudiProgramma(); }
+    void init() { preparaProva(); }
     void cleanup() { scarica(); }
 
     void window()
@@ -249,7 +207,7 @@ private slots:
 
     void selezionaBirth()
     {
-        frmQ40 *f = apri();
+        frmQ40 *f = apriScheda();
         QVERIFY(f);
         f->txtCodPrvRes->setText(QStringLiteral("001"));
         f->txtCodComRes->setText(QStringLiteral("086"));
@@ -276,7 +234,7 @@ private slots:
 
     void selezionaResidence()
     {
-        frmQ40 *f = apri();
+        frmQ40 *f = apriScheda();
         QVERIFY(f);
         QVERIFY(conLista(f->cbComuneResidenza, [&](frmListaComuni *l) {
             QCOMPARE(l->parentWidget(), nullptr);
@@ -307,7 +265,7 @@ private slots:
 
     void annullaAndNothingChosen()
     {
-        frmQ40 *f = apri();
+        frmQ40 *f = apriScheda();
         QVERIFY(f);
         f->txtCodPrvNasc->setText(QStringLiteral("001"));
         f->txtCodComNasc->setText(QStringLiteral("272"));
@@ -379,7 +337,7 @@ private slots:
         QFETCH(QString, provincia);
         QFETCH(QString, comune);
         QFETCH(QString, label);
-        frmQ40 *f = apri();
+        frmQ40 *f = apriScheda();
         QVERIFY(f);
         (nascita ? f->txtCodPrvNasc : f->txtCodPrvRes)->setText(prov);
         (nascita ? f->txtCodComNasc : f->txtCodComRes)->setText(com);

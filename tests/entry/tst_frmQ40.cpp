@@ -1,12 +1,5 @@
 #include "Danni.h"
-#include "Database.h"
-#include "JOL2000_Main.h"
-#include "ScriptedDialogs.h"
-#include "TestProgram.h"
-#include "Vb.h"
-#include "Wiring.h"
-#include "frmMain.h"
-#include "frmQ40.h"
+#include "ProvaScheda.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -15,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QSqlQuery>
 #include <QTabBar>
 #include <QTabWidget>
@@ -79,46 +73,14 @@ QColor sfondo(QWidget *w)
 
 } // namespace
 
-class tst_frmQ40 : public QObject
+class tst_frmQ40 : public ProvaScheda
 {
     Q_OBJECT
 
-    std::unique_ptr<TestProgram> prog;
-
+    // Archive `nome` of `anno` with `schede` records (see riempi), made the open archive.
     void apriArchivio(const QString &nome, const QString &anno, int schede)
     {
-        const QString path = prog->dati() + QLatin1Char('/') + nome + QStringLiteral(".Q40");
-        if (!QFile::exists(path)) {
-            makeArchive(path, anno);
-            riempi(path, schede);
-        }
-        NomeArchivio = nome;
-        AnnoArchivio = anno;
-        ConnArchivio = vb::connString(path);
-        NumRecord = schede;
-    }
-
-    static void scarica()
-    {
-        frmQ40::unload();
-        frmMain::unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    // Opens the form the way the operator does, from the main window's button.
-    frmQ40 *apri()
-    {
-        frmMain *m = frmMain::instance();
-        m->show();
-        m->abilitaArchivio(true);
-        m->cbQ40->click();
-        frmQ40 *f = frmQ40::loaded();
-        if (f) {
-            f->activateWindow();
-            if (!QTest::qWaitForWindowActive(f))
-                qWarning("record form not active");
-        }
-        return f;
+        archivio(nome, anno, [schede](const QString &path) { riempi(path, schede); });
     }
 
     // The go-to box: the counter receives the focus as by Tab.
@@ -129,23 +91,9 @@ class tst_frmQ40 : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        prog = std::make_unique<TestProgram>();
-        QDir().mkpath(prog->dati());
-        ConnCodici = vb::connString(prog->file(QStringLiteral("CodOmbur.dat")));
-        wireWindows();
-    }
-    void cleanupTestCase()
-    {
-        scarica();
-        prog.reset();
-    }
-    void init()
-    {
-        ui::ScriptedDialogs::install();
-        TipoListaCorrente = 0;
-    }
+    void initTestCase() { preparaProgramma(); }
+    void cleanupTestCase() { chiudiProgramma(); }
+    void init() { preparaProva(0); }
     void cleanup() { scarica(); }
 
     // ---- the window and its controls
@@ -432,7 +380,7 @@ private slots:
         auto &d = ui::ScriptedDialogs::install();
         apriArchivio(QStringLiteral("Vuoto"), QStringLiteral("2010"), 0);
         NumRecord = 7;
-        frmQ40 *f = apri();
+        frmQ40 *f = apri(Timer::Acceso);
         QVERIFY(f);
         QCOMPARE(f->Chiamante, QStringLiteral("1"));
         QCOMPARE(TipoListaCorrente, 1);
@@ -483,9 +431,9 @@ private slots:
         for (const auto &y : years) {
             const QString anno = QString::fromLatin1(y.anno);
             apriArchivio(QStringLiteral("Anno") + anno, anno, 1);
-            frmQ40 *f = apri();
+            frmQ40 *f = apri(Timer::Acceso);
             QVERIFY(f);
-            const DatiQ40 &t = f->CampiScheda;
+            const DatiQ40 &t = f->campi();
             QCOMPARE(t.Count(), 39);
             QCOMPARE(t.Item(QStringLiteral("txtANasc"))->RangeMin,
                      QString::fromLatin1(y.nascita[0]));
@@ -511,10 +459,10 @@ private slots:
     void fieldTableEntries()
     {
         apriArchivio(QStringLiteral("Anno2010"), QStringLiteral("2010"), 1);
-        frmQ40 *f = apri();
+        frmQ40 *f = apri(Timer::Acceso);
         QVERIFY(f);
         // Every entry names a control of the form and lies on the data tab it says.
-        for (const Campo &c : f->CampiScheda) {
+        for (const Campo &c : f->campi()) {
             QWidget *w = f->findChild<QWidget *>(c.Controllo);
             QVERIFY2(w, qPrintable(c.Controllo));
             if (c.Controllo.startsWith(QLatin1String("txt")) &&
@@ -523,23 +471,75 @@ private slots:
                 QVERIFY2(page->isAncestorOf(w), qPrintable(c.Controllo));
             }
         }
-        const Campo *civ = f->CampiScheda.Item(QStringLiteral("txtStatCiv"));
+        const Campo *civ = f->campi().Item(QStringLiteral("txtStatCiv"));
         QCOMPARE(civ->NumCar, qint16(1));
         QCOMPARE(civ->DatoMancante, QStringLiteral("9"));
-        QCOMPARE(f->CampiScheda.Item(QStringLiteral("txtMInt"))->DatoMancante,
-                 QStringLiteral("-1"));
-        QCOMPARE(f->CampiScheda.Item(QStringLiteral("txtNatiMorti"))->RangeWarning,
+        QCOMPARE(f->campi().Item(QStringLiteral("txtMInt"))->DatoMancante, QStringLiteral("-1"));
+        QCOMPARE(f->campi().Item(QStringLiteral("txtNatiMorti"))->RangeWarning,
                  QStringLiteral("6"));
-        QCOMPARE(f->CampiScheda.Item(QStringLiteral("txtAborSpont"))->Nome,
+        QCOMPARE(f->campi().Item(QStringLiteral("txtAborSpont"))->Nome,
                  QStringLiteral("AbortSpont"));
-        QCOMPARE(f->CampiScheda.Item(QStringLiteral("txtCodComNasc"))->Nome,
+        QCOMPARE(f->campi().Item(QStringLiteral("txtCodComNasc"))->Nome,
                  QStringLiteral("CodComNasc"));
+    }
+
+    // Every data box of the form is bound to its field once, with its column and kind:
+    // loading, saving and the checks reach the boxes through these entries alone.
+    void bindingTable()
+    {
+        apriArchivio(QStringLiteral("Anno2010"), QStringLiteral("2010"), 1);
+        frmQ40 *f = apri(Timer::Acceso);
+        QVERIFY(f);
+        const LegamiScheda &t = f->legami();
+        QCOMPARE(t.size(), f->campi().Count());
+        QSet<QLineEdit *> legate;
+        for (const Legame &l : t) {
+            QCOMPARE(l.controllo, f->findChild<QWidget *>(l.campo->Controllo));
+            QCOMPARE(t.di(l.campo->Controllo.toLower()), &l);
+            if (l.casella)
+                legate.insert(l.casella);
+        }
+        const QList<QLineEdit *> caselle = f->caselle();
+        QCOMPARE(legate, QSet<QLineEdit *>(caselle.cbegin(), caselle.cend()));
+
+        using T = Legame::Tipo;
+        const struct {
+            const char *controllo;
+            T tipo;
+            const char *colonna;
+        } attesi[] = {{"lbNomeFile", T::EtichettaFile, "NomeFile"},
+                      {"lbNumScheda", T::EtichettaNumero, "NumScheda"},
+                      {"txtCodIstituto", T::Istituto, "CodIstCura"},
+                      {"txtNJOL", T::Numero, "NumJol"},
+                      {"txtANasc", T::Numero, "ANasc"},
+                      {"txtMalformazioniFetali", T::Codice, "MalfFet"},
+                      {"txtCodPrvRes", T::Provincia, "CodPrvRes"},
+                      {"txtCodComNasc", T::Comune, ""},
+                      {"txtCodCittadinanza", T::Cittadinanza, "CodCittadinanza"},
+                      {"txtTipoIntAltro", T::Testo, "TipoIntAltro"}};
+        for (const auto &a : attesi) {
+            const Legame *l = t.di(QString::fromLatin1(a.controllo));
+            QVERIFY2(l && l->tipo == a.tipo, a.controllo);
+            QCOMPARE(l->colonna, QString::fromLatin1(a.colonna));
+        }
+        QCOMPARE(t.di(QStringLiteral("txtStatCiv"))->gruppo, &f->opStatCiv);
+        QVERIFY(!t.di(QStringLiteral("txtMalformazioniFetali"))->gruppo);
+        const Legame *com = t.di(QStringLiteral("txtCodComNasc"));
+        QCOMPARE(com->coppia, f->txtCodPrvNasc);
+        QCOMPARE(com->luogo, QStringLiteral("CodPrvNasc"));
+        QVERIFY(com->nascita);
+        const Legame *prv = t.di(QStringLiteral("txtCodPrvRes"));
+        QCOMPARE(prv->coppia, f->txtCodComRes);
+        QCOMPARE(prv->luogo, QStringLiteral("CodPrvRes"));
+        QVERIFY(!prv->nascita);
+        f->txtCondProf->setText(QStringLiteral("3"));
+        QCOMPARE(t.testo(QStringLiteral("CondProf")), QStringLiteral("3"));
     }
 
     void escToMainShowsCount()
     {
         apriArchivio(QStringLiteral("Prova"), QStringLiteral("2010"), kSchede);
-        frmQ40 *f = apri();
+        frmQ40 *f = apri(Timer::Acceso);
         QVERIFY(f);
         f->cbIncomplete->click();
         f->cbEsci->click();
@@ -582,7 +582,7 @@ private slots:
         auto &d = ui::ScriptedDialogs::install();
         for (int i = 0; i < 4; ++i)
             d.answer(ui::Answer::Ok);
-        frmQ40 *f = apri();
+        frmQ40 *f = apri(Timer::Acceso);
         ConnCodici = codici;
         QVERIFY(f);
         QVERIFY(!d.shown.isEmpty());
@@ -619,12 +619,11 @@ private slots:
         QFETCH(QString, nome);
         QFETCH(QString, causa);
         QFETCH(QString, chiamante);
-        const QString path = prog->dati() + QLatin1Char('/') + nome + QStringLiteral(".Q40");
-        const bool nuovo = !QFile::exists(path);
-        apriArchivio(nome, QStringLiteral("2010"), 3000);
-        if (nuovo && nome == QLatin1String("Danneggiato"))
+        const QString path = nuovoArchivio(nome, QStringLiteral("2010"),
+                                           [](const QString &path) { riempi(path, 3000); });
+        if (nome == QLatin1String("Danneggiato"))
             danneggia(path, QStringLiteral("tabModQ40"), 0.4, 0.6);
-        else if (nuovo)
+        else
             execSql(path, QStringLiteral("ALTER TABLE tabModQ40 DROP COLUMN MalfFet"));
         auto &d = ui::ScriptedDialogs::install();
         d.answer(ui::Answer::Ok);
@@ -633,7 +632,7 @@ private slots:
         frmMain *m = frmMain::instance();
         const QString didascalia = mainCaption();
         if (chiamante == QLatin1String("1")) {
-            QVERIFY(!apri());
+            QVERIFY(!apri(Timer::Acceso));
         } else {
             frmMain::unload();
             frmQ40 *f = frmQ40::instance();
@@ -664,10 +663,10 @@ private slots:
         // one shown says so and shows empty boxes, and a status filter that cannot
         // read its records leaves the form on the selection it showed.
         apriArchivio(QStringLiteral("Guasto"), QStringLiteral("2010"), 3000);
-        frmQ40 *f = apri();
+        frmQ40 *f = apri(Timer::Acceso);
         QVERIFY(f);
         QCOMPARE(f->NumSchede, 3000);
-        const QString path = prog->dati() + QStringLiteral("/Guasto.Q40");
+        const QString path = percorso(QStringLiteral("Guasto"));
         danneggia(path, QStringLiteral("tabModQ40"), 0.5, 0.6);
         auto &d = ui::ScriptedDialogs::install();
         d.type(QStringLiteral("1650")).answer(ui::Answer::Ok);
@@ -700,7 +699,7 @@ private slots:
     void showsRecord()
     {
         apriArchivio(QStringLiteral("Prova"), QStringLiteral("2010"), kSchede);
-        frmQ40 *f = apri();
+        frmQ40 *f = apri(Timer::Acceso);
         QVERIFY(f);
         QCOMPARE(f->NumSchede, kSchede);
         QCOMPARE(f->PosScheda, 1);
@@ -758,18 +757,14 @@ private slots:
     // missing institute and nationality as not given.
     void showsRecordOf2010()
     {
-        const QString path = prog->dati() + QStringLiteral("/Anno2010.Q40");
-        QDir().mkpath(prog->dati());
-        QFile::remove(path);
-        makeArchive(path, QStringLiteral("2010"));
-        execSql(path, QStringLiteral("INSERT INTO tabModQ40 (NomeFile, NumScheda, CodIstCura, CodPrvNasc, "
-                                     "CodPrvRes, CodCittadinanza, AInt, DatiOK) VALUES ('Anno2010', "
-                                     "'000001', '99999999', '104017', '037004', '888', '2010', 1)"));
-        NomeArchivio = QStringLiteral("Anno2010");
-        AnnoArchivio = QStringLiteral("2010");
-        ConnArchivio = vb::connString(path);
-        NumRecord = 1;
-        frmQ40 *f = apri();
+        nuovoArchivio(QStringLiteral("Anno2010"), QStringLiteral("2010"), [](const QString &path) {
+            execSql(path,
+                    QStringLiteral("INSERT INTO tabModQ40 (NomeFile, NumScheda, CodIstCura, "
+                                   "CodPrvNasc, CodPrvRes, CodCittadinanza, AInt, DatiOK) VALUES "
+                                   "('Anno2010', '000001', '99999999', '104017', '037004', '888', "
+                                   "'2010', 1)"));
+        });
+        frmQ40 *f = apri(Timer::Acceso);
         QVERIFY(f);
         QCOMPARE(f->txtCodIstituto->text(), QStringLiteral("99999999"));
         QCOMPARE(f->lbIstituto->text(), QStringLiteral(" Istituto non indicato"));
@@ -784,7 +779,7 @@ private slots:
     void moveButtons()
     {
         apriArchivio(QStringLiteral("Prova"), QStringLiteral("2010"), kSchede);
-        frmQ40 *f = apri();
+        frmQ40 *f = apri(Timer::Acceso);
         QVERIFY(f);
         // `moves`: the record changes, which shows data tab 0 and ends on NUOVO.
         const struct {
@@ -837,7 +832,7 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(int, pos);
         apriArchivio(QStringLiteral("Prova"), QStringLiteral("2010"), kSchede);
-        frmQ40 *f = apri();
+        frmQ40 *f = apri(Timer::Acceso);
         QVERIFY(f);
         f->cbNext->click();
         f->cbNext->click();
@@ -882,7 +877,7 @@ private slots:
         QFETCH(int, count);
         QFETCH(QColor, colour);
         apriArchivio(QStringLiteral("Prova"), QStringLiteral("2010"), kSchede);
-        frmQ40 *f = apri();
+        frmQ40 *f = apri(Timer::Acceso);
         QVERIFY(f);
         // Start from another selection, on another record.
         (tipo == 0 ? f->cbComplete : f->cbIncomplete)->click();

@@ -1,12 +1,6 @@
 // Guided keyboard entry of the record form: the key preview, the option groups,
 // the Tab chain across both data tabs, leaving a box, place and nationality codes.
-#include "JOL2000_Main.h"
-#include "ScriptedDialogs.h"
-#include "TestProgram.h"
-#include "Vb.h"
-#include "Wiring.h"
-#include "frmMain.h"
-#include "frmQ40.h"
+#include "ProvaScheda.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -68,42 +62,11 @@ const QColor kRosso(0xFF, 0x00, 0x00);
 
 } // namespace
 
-class tst_frmQ40_keys : public QObject
+class tst_frmQ40_keys : public ProvaScheda
 {
     Q_OBJECT
 
-    std::unique_ptr<TestProgram> prog;
     frmQ40 *f = nullptr;
-
-    static void scarica()
-    {
-        frmQ40::unload();
-        frmMain::unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    // An empty archive, the form opened from the main window and active.
-    frmQ40 *apri()
-    {
-        const QString path = prog->dati() + QStringLiteral("/Prova.Q40");
-        if (!QFile::exists(path))
-            makeArchive(path, QStringLiteral("2010"));
-        NomeArchivio = QStringLiteral("Prova");
-        AnnoArchivio = QStringLiteral("2010");
-        ConnArchivio = vb::connString(path);
-        frmMain *m = frmMain::instance();
-        m->show();
-        m->abilitaArchivio(true);
-        m->cbQ40->click();
-        frmQ40 *form = frmQ40::loaded();
-        if (form) {
-            form->activateWindow();
-            if (!QTest::qWaitForWindowActive(form))
-                qWarning("record form not active");
-            form->TimerQ40->stop(); // the tests drive every change themselves
-        }
-        return form;
-    }
 
     // Types into the focused control as the keyboard does: "\r" Enter, "\b" Backspace,
     // "\t" Tab, "\x19" Shift+Tab.
@@ -127,6 +90,15 @@ class tst_frmQ40_keys : public QObject
 
     static QWidget *fuoco() { return QApplication::focusWidget(); }
 
+    // The form's control a widget belongs to: the edit line of a combo and the bar of a
+    // tab strip are the toolkit's, unnamed or with names of its own.
+    static QWidget *controllo(QWidget *w)
+    {
+        while (w && (w->objectName().isEmpty() || w->objectName().startsWith(QLatin1String("qt_"))))
+            w = w->parentWidget();
+        return w;
+    }
+
     // The option button that is on in a group, 0 when none.
     static int scelto(const OptionGroup &g)
     {
@@ -144,22 +116,14 @@ class tst_frmQ40_keys : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        prog = std::make_unique<TestProgram>();
-        QDir().mkpath(prog->dati());
-        riferimenti(prog->file(QStringLiteral("CodOmbur.dat")));
-        ConnCodici = vb::connString(prog->file(QStringLiteral("CodOmbur.dat")));
-        wireWindows();
-    }
-    void cleanupTestCase()
-    {
-        scarica();
-        prog.reset();
-    }
+    void initTestCase() { preparaProgramma(riferimenti); }
+    void cleanupTestCase() { chiudiProgramma(); }
+    // An empty archive, the form opened on it from the main window and active; the
+    // tests drive every change themselves.
     void init()
     {
-        ui::ScriptedDialogs::install();
+        preparaProva();
+        archivio(QStringLiteral("Prova"));
         f = apri();
         QVERIFY(f);
     }
@@ -195,7 +159,7 @@ private slots:
                 continue;
             t->clear();
             t->setFocus(Qt::OtherFocusReason);
-            f->mostraSchedaDi(t);
+            mostraScheda(f, t);
             QCOMPARE(fuoco(), t);
             batti(QStringLiteral("a Z"));
             QTest::sendKeyEvent(QTest::Click, t, Qt::Key_unknown, QStringLiteral("è"),
@@ -330,7 +294,7 @@ private slots:
             dialogs.answer(ui::Answer::Ok);
         auto *t = f->findChild<QLineEdit *>(box);
         QVERIFY(t);
-        Campo *c = f->CampiScheda.Item(box);
+        const Campo *c = f->campi().Item(box);
         QVERIFY(c);
         OptionGroup *g = f->gruppo(QStringLiteral("op") + c->Nome);
         t->setText(before);
@@ -339,7 +303,7 @@ private slots:
         f->TipoEdit = 0;
         f->ControllaCB = false;
         t->setFocus(Qt::OtherFocusReason);
-        f->mostraSchedaDi(t);
+        mostraScheda(f, t);
         t->setCursorPosition(t->text().size());
         batti(keys);
 
@@ -392,7 +356,9 @@ private slots:
     void jobCondition()
     {
         auto &dialogs = ui::ScriptedDialogs::install();
-        f->abilitaLavoro(true);
+        for (QWidget *w : std::initializer_list<QWidget *>{f->txtPosProf, f->txtRamoAtt,
+                                                           f->framePosProf, f->frameRamoAtt})
+            w->setEnabled(true);
         f->txtPosProf->setText(QStringLiteral("4"));
         f->opClear(QStringLiteral("opPosProf"), 4, true);
         f->txtRamoAtt->setText(QStringLiteral("2"));
@@ -504,10 +470,10 @@ private slots:
         QStringList seen;
         for (int i = 0; i < 38; ++i) {
             batti(QStringLiteral("\t"));
-            QWidget *w = f->controlloDi(fuoco());
+            QWidget *w = controllo(fuoco());
             QVERIFY(w);
             seen << w->objectName();
-            if (Campo *c = f->CampiScheda.Item(w->objectName()))
+            if (const Campo *c = f->campi().Item(w->objectName()))
                 QVERIFY2(f->sstDati->currentIndex() == c->STab || c->NumCar == 8,
                          qPrintable(w->objectName()));
         }
@@ -872,7 +838,7 @@ private slots:
         batti(QStringLiteral("\r"));
         QCOMPARE(f->txtCodCittadinanza->text(), QStringLiteral("203"));
         QCOMPARE(sfondo(f->txtCodCittadinanza), kRosso);
-        QVERIFY(f->controlloDi(fuoco()) == f->adcmbCittadinanza);
+        QCOMPARE(controllo(fuoco()), f->adcmbCittadinanza);
         // Chosen from the list.
         f->adcmbCittadinanza->setCurrentIndex(
             f->adcmbCittadinanza->findText(QStringLiteral("Italia")));

@@ -30,11 +30,9 @@ QString colonna(const QString &path, const QString &sql)
 }
 } // namespace
 
-class tst_lifecycle : public QObject
+class tst_lifecycle : public ProvaScheda
 {
     Q_OBJECT
-
-    std::unique_ptr<TestProgram> prog;
 
     static void tick(frmQ40 *f) { f->TimerQ40_Timer(); }
 
@@ -43,7 +41,7 @@ class tst_lifecycle : public QObject
     {
         const QString prima = f->txtGNasc->text();
         f->txtGNasc->clear();
-        const bool vera = !f->CampoValido(QStringLiteral("txtGNasc"));
+        const bool vera = !PerProve::CampoValido(*f, QStringLiteral("txtGNasc"));
         f->txtGNasc->setText(prima);
         return vera;
     }
@@ -58,9 +56,9 @@ class tst_lifecycle : public QObject
                 (n ? f->txtCodComNasc : f->txtCodComRes)->setText(valore.right(3));
                 continue;
             }
-            for (const Campo &c : f->CampiScheda)
-                if (c.Nome == nome && c.Controllo.startsWith(QLatin1String("txt")))
-                    f->findChild<QLineEdit *>(c.Controllo)->setText(valore);
+            for (const Legame &l : f->legami())
+                if (l.colonna == nome && l.casella)
+                    l.casella->setText(valore);
         }
     }
 
@@ -72,23 +70,9 @@ class tst_lifecycle : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        prog = std::make_unique<TestProgram>();
-        QDir().mkpath(prog->dati());
-        ConnCodici = vb::connString(prog->file(QStringLiteral("CodOmbur.dat")));
-        wireWindows();
-    }
-    void cleanupTestCase()
-    {
-        scarica();
-        prog.reset();
-    }
-    void init()
-    {
-        ui::ScriptedDialogs::install();
-        TipoListaCorrente = 1;
-    }
+    void initTestCase() { preparaProgramma(); }
+    void cleanupTestCase() { chiudiProgramma(); }
+    void init() { preparaProva(); }
     void cleanup()
     {
         auto *d = dynamic_cast<ui::ScriptedDialogs *>(&ui::dialogs());
@@ -109,7 +93,7 @@ private slots:
     {
         QFETCH(int, proprie);
         QFETCH(QString, atteso);
-        const QString path = crea(*prog, QStringLiteral("Prova"), proprie);
+        const QString path = crea(*this, QStringLiteral("Prova"), proprie);
         // Records merged from another archive do not count, however high their numbers.
         aggiungi(path, completa(QStringLiteral("Altro"), 99));
         frmQ40 *f = apri();
@@ -134,7 +118,7 @@ private slots:
     // The counter shows the new record where the record set will put it: after the last.
     void nuovoContatore()
     {
-        crea(*prog, QStringLiteral("Prova"), 3);
+        crea(*this, QStringLiteral("Prova"), 3);
         frmQ40 *f = apri();
         QVERIFY(f);
         f->cbNext_Click();
@@ -158,7 +142,7 @@ private slots:
     {
         QFETCH(bool, nuovo);
         QFETCH(QString, testo);
-        const QString path = crea(*prog, QStringLiteral("Prova"), 3);
+        const QString path = crea(*this, QStringLiteral("Prova"), 3);
         frmQ40 *f = apri();
         QVERIFY(f);
         f->Chiamante = QStringLiteral("2");
@@ -209,7 +193,7 @@ private slots:
         QFETCH(QString, valore);
         QFETCH(QString, testo);
         QFETCH(int, scheda);
-        const QString path = crea(*prog, QStringLiteral("Prova"), 1);
+        const QString path = crea(*this, QStringLiteral("Prova"), 1);
         frmQ40 *f = apri();
         QVERIFY(f);
         nuova(f);
@@ -259,7 +243,7 @@ private slots:
         QFETCH(QStringList, icone);
         QFETCH(QString, fuoco);
         QFETCH(int, scheda);
-        const QString path = crea(*prog, QStringLiteral("Prova"), 1);
+        const QString path = crea(*this, QStringLiteral("Prova"), 1);
         frmQ40 *f = apri();
         QVERIFY(f);
         nuova(f);
@@ -278,7 +262,7 @@ private slots:
         QCOMPARE(viste, icone);
         QCOMPARE(f->focusWidget(), f->findChild<QLineEdit *>(fuoco));
         QCOMPARE(f->sstDati->currentIndex(), scheda);
-        QVERIFY(!f->CampiScheda.DatiOK);
+        QVERIFY(!f->campi().DatiOK);
         QCOMPARE(sfondo(f->lbSNumScheda), QColor(0xC0, 0, 0));
         QCOMPARE(f->TipoEdit, qint16(1));
         QCOMPARE(righe(path), 1);
@@ -306,7 +290,7 @@ private slots:
         QFETCH(QStringList, caselle);
         QFETCH(int, avvisi);
         QFETCH(QStringList, salvati);
-        const QString path = crea(*prog, QStringLiteral("Prova"), 1);
+        const QString path = crea(*this, QStringLiteral("Prova"), 1);
         frmQ40 *f = apri();
         QVERIFY(f);
         if (!provaMuta(f))
@@ -321,7 +305,7 @@ private slots:
         for (const ui::Shown &s : d.shown)
             QCOMPARE(s.icon, ui::Icon::Information);
         QCOMPARE(f->TipoEdit, qint16(0));
-        QVERIFY(f->CampiScheda.DatiOK);
+        QVERIFY(f->campi().DatiOK);
         QCOMPARE(righe(path), 2);
         for (const QString &c : salvati)
             QCOMPARE(colonna(path, QStringLiteral("SELECT %1 FROM tabModQ40 WHERE NumScheda = "
@@ -338,7 +322,7 @@ private slots:
     // The hidden check of every record from the current one stores each again.
     void controllaSchede()
     {
-        const QString path = crea(*prog, QStringLiteral("Prova"), 2);
+        const QString path = crea(*this, QStringLiteral("Prova"), 2);
         aggiungi(path, completa(QStringLiteral("Prova"), 3), false);
         auto senza = completa(QStringLiteral("Prova"), 4);
         senza.removeIf([](const auto &c) { return c.first == QLatin1String("Complicazioni"); });
@@ -364,7 +348,7 @@ private slots:
 
     void annullaNuovo()
     {
-        const QString path = crea(*prog, QStringLiteral("Prova"), 3);
+        const QString path = crea(*this, QStringLiteral("Prova"), 3);
         frmQ40 *f = apri();
         QVERIFY(f);
         f->cbNext_Click();
@@ -387,7 +371,7 @@ private slots:
 
     void annullaNuovoSuArchivioVuoto()
     {
-        const QString path = crea(*prog, QStringLiteral("Vuoto"), 0);
+        const QString path = crea(*this, QStringLiteral("Vuoto"), 0);
         frmQ40 *f = apri();
         QVERIFY(f);
         tick(f);
@@ -404,7 +388,7 @@ private slots:
 
     void annullaModifica()
     {
-        crea(*prog, QStringLiteral("Prova"), 3);
+        crea(*this, QStringLiteral("Prova"), 3);
         frmQ40 *f = apri();
         QVERIFY(f);
         tick(f);
@@ -425,7 +409,7 @@ private slots:
 
     void cancella()
     {
-        const QString path = crea(*prog, QStringLiteral("Prova"), 3);
+        const QString path = crea(*this, QStringLiteral("Prova"), 3);
         frmQ40 *f = apri();
         QVERIFY(f);
         tick(f);
@@ -455,7 +439,7 @@ private slots:
 
     void cancellaLUnica()
     {
-        const QString path = crea(*prog, QStringLiteral("Prova"), 1);
+        const QString path = crea(*this, QStringLiteral("Prova"), 1);
         aggiungi(path, completa(QStringLiteral("Prova"), 2), false);
         frmQ40 *f = apri();
         QVERIFY(f);
@@ -485,7 +469,7 @@ private slots:
     {
         QFETCH(QString, trigger);
         QFETCH(QString, testo);
-        const QString path = crea(*prog, QStringLiteral("Prova"), 2);
+        const QString path = crea(*this, QStringLiteral("Prova"), 2);
         execSql(path, QStringLiteral("CREATE TRIGGER no %1 ON tabModQ40 BEGIN "
                                      "SELECT RAISE(ABORT, 'archivio protetto'); END")
                           .arg(trigger));
@@ -517,12 +501,12 @@ private slots:
         QVERIFY(d.last().text.contains(QStringLiteral("archivio protetto")));
         QCOMPARE(d.last().icon, ui::Icon::Critical);
         QCOMPARE(righe(path), 2);
-        QVERIFY(f->FormPronto);
+        QVERIFY(PerProve::FormPronto(*f));
     }
 
     void aggiuntaRifiutata()
     {
-        const QString path = crea(*prog, QStringLiteral("Prova"), 2);
+        const QString path = crea(*this, QStringLiteral("Prova"), 2);
         frmQ40 *f = apri();
         QVERIFY(f);
         tick(f);
@@ -541,7 +525,7 @@ private slots:
     // A click that arrives while an operation lets window events run starts nothing.
     void clicDuranteUnOperazione()
     {
-        const QString path = crea(*prog, QStringLiteral("Prova"), 3);
+        const QString path = crea(*this, QStringLiteral("Prova"), 3);
         frmQ40 *f = apri();
         QVERIFY(f);
         tick(f);
@@ -579,7 +563,7 @@ private slots:
     void mossaSuInsiemeVuoto()
     {
         QFETCH(QString, pulsante);
-        crea(*prog, QStringLiteral("Prova"), 3); // all complete
+        crea(*this, QStringLiteral("Prova"), 3); // all complete
         frmQ40 *f = apri();
         QVERIFY(f);
         f->cbIncomplete_Click();
@@ -598,7 +582,7 @@ private slots:
 
     void selezioneVuotaSvuotaLaScheda()
     {
-        crea(*prog, QStringLiteral("Prova"), 3);
+        crea(*this, QStringLiteral("Prova"), 3);
         frmQ40 *f = apri();
         QVERIFY(f);
         QCOMPARE(f->lbNumScheda->text(), QStringLiteral("000001"));
@@ -615,7 +599,7 @@ private slots:
     // A go-to while a new record is pending asks nothing and stores nothing.
     void vaiASoloInConsultazione()
     {
-        const QString path = crea(*prog, QStringLiteral("Prova"), 3);
+        const QString path = crea(*this, QStringLiteral("Prova"), 3);
         frmQ40 *f = apri();
         QVERIFY(f);
         nuova(f);
@@ -633,7 +617,7 @@ private slots:
 
     void vaiAColMouse()
     {
-        crea(*prog, QStringLiteral("Prova"), 3);
+        crea(*this, QStringLiteral("Prova"), 3);
         frmQ40 *f = apri();
         QVERIFY(f);
         tick(f);

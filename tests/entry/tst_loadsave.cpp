@@ -1,14 +1,7 @@
 // Moving one record between the archive and the record form: loading, saving, clearing.
-#include "Database.h"
 #include "Error.h"
 #include "FailingDisk.h"
-#include "JOL2000_Main.h"
-#include "ScriptedDialogs.h"
-#include "TestProgram.h"
-#include "Vb.h"
-#include "Wiring.h"
-#include "frmMain.h"
-#include "frmQ40.h"
+#include "ProvaScheda.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -75,24 +68,11 @@ const QColor kIncompleta(0xC0, 0x00, 0x00); // &H000000C0
 
 } // namespace
 
-class tst_loadsave : public QObject
+class tst_loadsave : public ProvaScheda
 {
     Q_OBJECT
 
-    std::unique_ptr<TestProgram> prog;
     QString path;
-
-    frmQ40 *apri()
-    {
-        frmMain *m = frmMain::instance();
-        m->show();
-        m->abilitaArchivio(true);
-        m->cbQ40->click();
-        frmQ40 *f = frmQ40::loaded();
-        if (f)
-            f->activateWindow();
-        return f;
-    }
 
     // The record at `pos` as LeggiCampi shows it. A move puts the focus in the
     // institute box, whose check on leaving writes labels of its own: the focus
@@ -108,18 +88,15 @@ class tst_loadsave : public QObject
 private slots:
     void initTestCase()
     {
-        prog = std::make_unique<TestProgram>();
-        QDir().mkpath(prog->dati());
-        ConnCodici = vb::connString(prog->file(QStringLiteral("CodOmbur.dat")));
         // An institute with neither health unit nor ASL code.
-        execSql(prog->file(QStringLiteral("CodOmbur.dat")),
-                QStringLiteral("INSERT INTO Istituti (\"Codice istituto\", Denominazione, "
-                               "\"Denominazione comune\", \"Codice provincia\") "
-                               "VALUES ('05000001', 'CLINICA SENZA ASL', 'Nessuno', '050')"));
-        wireWindows();
+        preparaProgramma([](const QString &codici) {
+            execSql(codici,
+                    QStringLiteral("INSERT INTO Istituti (\"Codice istituto\", Denominazione, "
+                                   "\"Denominazione comune\", \"Codice provincia\") "
+                                   "VALUES ('05000001', 'CLINICA SENZA ASL', 'Nessuno', '050')"));
+        });
 
-        path = prog->dati() + QStringLiteral("/Prova.Q40");
-        makeArchive(path, QStringLiteral("2010"));
+        path = archivio(QStringLiteral("Prova"));
         const QString n = QStringLiteral("NomeFile"), s = QStringLiteral("NumScheda");
         // 1: a complete record, every value present
         inserisci(path, {{n, "Prova"},
@@ -189,29 +166,17 @@ private slots:
                          {"CodPrvRes", "058"},
                          {"DatiOK", 0}});
     }
-    void cleanupTestCase()
-    {
-        frmQ40::unload();
-        frmMain::unload();
-        prog.reset();
-    }
+    void cleanupTestCase() { chiudiProgramma(); }
     void init()
     {
-        ui::ScriptedDialogs::install();
-        NomeArchivio = QStringLiteral("Prova");
-        AnnoArchivio = QStringLiteral("2010");
-        ConnArchivio = vb::connString(path);
+        preparaProva();
+        usa(QStringLiteral("Prova"));
     }
-    void cleanup()
-    {
-        frmQ40::unload();
-        frmMain::unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void cleanup() { scarica(); }
 
     void loadsEveryField()
     {
-        frmQ40 *f = apri();
+        frmQ40 *f = apri(Timer::Acceso);
         QVERIFY(f);
         vaiA(f, 1);
         QCOMPARE(f->PosScheda, 1);
@@ -279,7 +244,7 @@ private slots:
         QVERIFY(f->frameRamoAtt->isEnabled());
         QVERIFY(f->txtTipoIntAltro->isEnabled());
         QCOMPARE(sfondo(f->lbSNumScheda), kCompleta);
-        QVERIFY(f->CampiScheda.DatiOK);
+        QVERIFY(f->campi().DatiOK);
         QCOMPARE(f->focusWidget(), f->cbNuovo);
         f->ControllaCB = true;
         f->txtGInt->setFocus();
@@ -290,7 +255,7 @@ private slots:
 
     void loadsTheEdgeCases()
     {
-        frmQ40 *f = apri();
+        frmQ40 *f = apri(Timer::Acceso);
         QVERIFY(f);
         vaiA(f, 2);
         QCOMPARE(f->PosScheda, 2);
@@ -329,7 +294,7 @@ private slots:
         QVERIFY(nessunoScelto(f->opRegRicovero));
         // no DatiOK: incomplete
         QCOMPARE(sfondo(f->lbSNumScheda), kIncompleta);
-        QVERIFY(!f->CampiScheda.DatiOK);
+        QVERIFY(!f->campi().DatiOK);
 
         vaiA(f, 3);
         // CondProf 9 keeps the job fields open with their stored values
@@ -356,10 +321,10 @@ private slots:
 
     void clearsEveryBox()
     {
-        frmQ40 *f = apri();
+        frmQ40 *f = apri(Timer::Acceso);
         QVERIFY(f);
         f->sstDati->setCurrentIndex(1);
-        f->PulisciCampi();
+        PerProve::PulisciCampi(*f);
         for (QLineEdit *b : f->caselle())
             QVERIFY2(b->text().isEmpty(), qPrintable(b->objectName()));
         for (QRadioButton *r : f->findChildren<QRadioButton *>())
@@ -375,15 +340,15 @@ private slots:
         QVERIFY(!f->framePosProf->isEnabled());
         QVERIFY(!f->frameRamoAtt->isEnabled());
         QCOMPARE(f->sstDati->currentIndex(), 0);
-        QVERIFY(f->FormPronto);
-        QVERIFY(f->UltimoTxt.isEmpty());
+        QVERIFY(PerProve::FormPronto(*f));
+        QVERIFY(PerProve::UltimoTxt(*f).isEmpty());
     }
 
     // Every box goes into its column; what was loaded is stored back unchanged.
     void savesWhatItLoaded()
     {
         const QVariantMap prima = riga(path, QStringLiteral("000001"));
-        frmQ40 *f = apri();
+        frmQ40 *f = apri(Timer::Acceso);
         QVERIFY(f);
         f->SalvaCampi();
         QCOMPARE(riga(path, QStringLiteral("000001")), prima);
@@ -391,10 +356,10 @@ private slots:
 
     void savesANewRecord()
     {
-        frmQ40 *f = apri();
+        frmQ40 *f = apri(Timer::Acceso);
         QVERIFY(f);
         f->recSchedeQ40->AddNew();
-        f->PulisciCampi();
+        PerProve::PulisciCampi(*f);
         f->lbNumScheda->setText(QStringLiteral("000004"));
         f->lbNomeFile->setText(QStringLiteral("  Prova"));
         f->txtCodIstituto->setText(QStringLiteral("1000402")); // found by its value
@@ -406,7 +371,7 @@ private slots:
         f->txtMInt->setText(QStringLiteral("4"));
         f->txtAInt->setText(QStringLiteral("2010"));
         f->txtTipoIntAltro->setText(QStringLiteral("l'altro"));
-        f->CampiScheda.DatiOK = true;
+        PerProve::DatiOK(*f) = true;
         f->SalvaCampi();
         QCOMPARE(sfondo(f->lbSNumScheda), kCompleta);
 
@@ -432,7 +397,7 @@ private slots:
         // an institute that is not found, or none, leaves no unit and no province letters
         for (const char *code : {"77777777", "", "12ab"}) {
             f->txtCodIstituto->setText(QString::fromLatin1(code));
-            f->CampiScheda.DatiOK = false;
+            PerProve::DatiOK(*f) = false;
             f->SalvaCampi();
             const QVariantMap s = riga(path, QStringLiteral("000004"));
             QCOMPARE(s.value("CodUSL").toString(), QString());
@@ -449,7 +414,7 @@ private slots:
     // again the same values store.
     void refusedStore()
     {
-        frmQ40 *f = apri();
+        frmQ40 *f = apri(Timer::Acceso);
         QVERIFY(f);
         const QVariantMap prima = riga(path, QStringLiteral("000001"));
         f->txtGNasc->setText(QStringLiteral("21"));
@@ -500,7 +465,7 @@ private slots:
         QString motivo;
         {
             FailingDisk disk(0);
-            frmQ40 *f = apri();
+            frmQ40 *f = apri(Timer::Acceso);
             QVERIFY(f);
             f->txtGNasc->setText(QStringLiteral("22"));
             try {

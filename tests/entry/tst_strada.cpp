@@ -93,27 +93,26 @@ using Testi = QMap<QString, QString>;
 
 // A new archive `nome` holding the complete record 000001 with `cambi`, flagged complete:
 // a record the checks have never judged whole, as an import leaves it.
-QString archivioCon(const TestProgram &prog, const QString &nome, const Cambi &cambi)
+QString archivioCon(const ProvaScheda &prova, const QString &nome, const Cambi &cambi)
 {
-    const QString path = crea(prog, nome, 0);
-    QMap<QString, QVariant> colonne;
-    for (const auto &[n, v] : completa(nome, 1))
-        colonne[n] = v;
-    for (const auto &[n, v] : cambi)
-        colonne[n] = v;
-    QStringList nomi, segni;
-    QVariantList valori;
-    for (auto it = colonne.cbegin(); it != colonne.cend(); ++it) {
-        nomi << it.key();
-        segni << QStringLiteral("?");
-        valori << it.value();
-    }
-    db::Connection c(path);
-    c.exec(QStringLiteral("INSERT INTO tabModQ40 (%1, DatiOK) VALUES (%2, 1)")
-               .arg(nomi.join(QLatin1Char(',')), segni.join(QLatin1Char(','))),
-           valori);
-    JOL2000_Main::NumRecord = 1;
-    return path;
+    return prova.nuovoArchivio(nome, QStringLiteral("2010"), [&](const QString &path) {
+        QMap<QString, QVariant> colonne;
+        for (const auto &[n, v] : completa(nome, 1))
+            colonne[n] = v;
+        for (const auto &[n, v] : cambi)
+            colonne[n] = v;
+        QStringList nomi, segni;
+        QVariantList valori;
+        for (auto it = colonne.cbegin(); it != colonne.cend(); ++it) {
+            nomi << it.key();
+            segni << QStringLiteral("?");
+            valori << it.value();
+        }
+        db::Connection c(path);
+        c.exec(QStringLiteral("INSERT INTO tabModQ40 (%1, DatiOK) VALUES (%2, 1)")
+                   .arg(nomi.join(QLatin1Char(',')), segni.join(QLatin1Char(','))),
+               valori);
+    });
 }
 
 QString domanda(const QString &campo, const QString &consiglio = QString())
@@ -129,10 +128,9 @@ enum class Strada { Menu, Trascina, Centrale };
 Q_DECLARE_METATYPE(Cambi)
 Q_DECLARE_METATYPE(Strada)
 
-class tst_strada : public QObject
+class tst_strada : public ProvaScheda
 {
     Q_OBJECT
-    std::unique_ptr<TestProgram> prog;
 
     // Keys as the keyboard delivers them, to the window; the timer ticks in between.
     static void batti(QWidget *form, const QString &keys)
@@ -199,27 +197,17 @@ class tst_strada : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        prog = std::make_unique<TestProgram>();
-        QDir().mkpath(prog->dati());
-        ConnCodici = vb::connString(prog->file(QStringLiteral("CodOmbur.dat")));
-        wireWindows();
-    }
-    void cleanupTestCase()
-    {
-        scarica();
-        prog.reset();
-    }
+    void initTestCase() { preparaProgramma(); }
+    void cleanupTestCase() { chiudiProgramma(); }
     void cleanup() { scarica(); }
 
     void strada()
     {
         auto &d = ui::ScriptedDialogs::install();
-        const QString path = crea(*prog, QStringLiteral("Strada"), 0);
+        const QString path = crea(*this, QStringLiteral("Strada"), 0);
         frmQ40 *f = apri();
         QVERIFY(f);
-        if (f->CampoValido(QStringLiteral("txtGNasc")))
+        if (PerProve::CampoValido(*f, QStringLiteral("txtGNasc")))
             QSKIP("the silent test of the boxes is not built in this tree");
         f->TimerQ40->start();
 
@@ -333,7 +321,7 @@ private slots:
         QFETCH(Testi, mostrati);
         QFETCH(QString, messaggio);
         auto &d = ui::ScriptedDialogs::install();
-        const QString path = archivioCon(*prog, QStringLiteral("Fuori"), cambi);
+        const QString path = archivioCon(*this, QStringLiteral("Fuori"), cambi);
         const QMap<QString, QString> prima = rigaEsatta(path, QStringLiteral("000001"));
         frmQ40 *f = apriScheda();
         QVERIFY(f);
@@ -448,14 +436,14 @@ private slots:
             QSKIP("this desktop has no selection to paste with the middle button");
 
         auto &d = ui::ScriptedDialogs::install();
-        archivioCon(*prog, QStringLiteral("Incolla"), {});
+        archivioCon(*this, QStringLiteral("Incolla"), {});
         frmQ40 *f = apri(); // the timer stays still: this test looks at the state it leaves
         QVERIFY(f);
         auto *b = f->findChild<QLineEdit *>(casella);
         QVERIFY(b);
         for (auto it = prima.cbegin(); it != prima.cend(); ++it)
             f->findChild<QLineEdit *>(it.key())->setText(it.value());
-        f->mostraSchedaDi(b);
+        mostraScheda(f, b);
         f->cbNuovo->setFocus(Qt::OtherFocusReason);
         QCOMPARE(f->TipoEdit, qint16(0));
         // Where the text goes: after the text the box holds.
@@ -495,7 +483,7 @@ private slots:
         QCOMPARE(b->text(), dopo);
         QCOMPARE(f->TipoEdit, qint16(modificata ? 2 : 0));
         if (bottone >= 0) {
-            const OptionGroup *g = f->gruppo(QStringLiteral("op") + f->CampiScheda.Item(casella)->Nome);
+            const OptionGroup *g = f->gruppo(QStringLiteral("op") + f->campi().Item(casella)->Nome);
             QVERIFY(g);
             for (auto it = g->cbegin(); it != g->cend(); ++it)
                 QCOMPARE(it.value()->isChecked(), it.key() == bottone);
@@ -516,7 +504,7 @@ private slots:
         QFETCH(int, tasto);
         QFETCH(int, modificatori);
         ui::ScriptedDialogs::install();
-        archivioCon(*prog, QStringLiteral("Tasti"), {});
+        archivioCon(*this, QStringLiteral("Tasti"), {});
         frmQ40 *f = apri();
         QVERIFY(f);
         f->txtNatiVivi->clear();
@@ -539,7 +527,7 @@ private slots:
     {
         QFETCH(bool, salva);
         auto &d = ui::ScriptedDialogs::install();
-        const QString path = archivioCon(*prog, QStringLiteral("Lista"), {});
+        const QString path = archivioCon(*this, QStringLiteral("Lista"), {});
         const QMap<QString, QString> prima = riga(path, QStringLiteral("000001"));
         frmQ40 *f = apriScheda();
         QVERIFY(f);
@@ -604,7 +592,7 @@ private slots:
         QFETCH(Cambi, cambi);
         QFETCH(QStringList, messaggi);
         auto &d = ui::ScriptedDialogs::install();
-        const QString path = archivioCon(*prog, QStringLiteral("Date"), cambi);
+        const QString path = archivioCon(*this, QStringLiteral("Date"), cambi);
         const QMap<QString, QString> prima = riga(path, QStringLiteral("000001"));
         frmQ40 *f = apriScheda();
         QVERIFY(f);
@@ -645,12 +633,12 @@ private slots:
         QFETCH(QString, valore);
         QFETCH(QString, avviso);
         auto &d = ui::ScriptedDialogs::install();
-        const QString path = archivioCon(*prog, QStringLiteral("Limite"), {});
+        const QString path = archivioCon(*this, QStringLiteral("Limite"), {});
         const QMap<QString, QString> prima = riga(path, QStringLiteral("000001"));
         frmQ40 *f = apriScheda();
         QVERIFY(f);
         auto *b = f->findChild<QLineEdit *>(casella);
-        f->sstDati->setCurrentIndex(f->CampiScheda.Item(casella)->STab); // the operator shows its tab
+        f->sstDati->setCurrentIndex(f->campi().Item(casella)->STab); // the operator shows its tab
         entra(b);
         batti(f, valore + "\t");
         QCOMPARE(d.messages(), QStringList{"Si è immesso un valore superiore a " + avviso});
@@ -681,7 +669,7 @@ private slots:
     {
         QFETCH(Cambi, cambi);
         auto &d = ui::ScriptedDialogs::install();
-        const QString path = archivioCon(*prog, QStringLiteral("Luoghi"), cambi);
+        const QString path = archivioCon(*this, QStringLiteral("Luoghi"), cambi);
         const QMap<QString, QString> prima = riga(path, QStringLiteral("000001"));
         frmQ40 *f = apriScheda();
         QVERIFY(f);
@@ -720,7 +708,7 @@ private slots:
         QFETCH(QString, codice);
         QFETCH(QString, campo);
         auto &d = ui::ScriptedDialogs::install();
-        const QString path = archivioCon(*prog, QStringLiteral("Luogo"), {});
+        const QString path = archivioCon(*this, QStringLiteral("Luogo"), {});
         frmQ40 *f = apriScheda();
         QVERIFY(f);
         clic(f->cbNuovo, "NUOVO");

@@ -12,11 +12,9 @@
 using namespace JOL2000_Main;
 using namespace schede_prova;
 
-class tst_timer : public QObject
+class tst_timer : public ProvaScheda
 {
     Q_OBJECT
-
-    std::unique_ptr<TestProgram> prog;
 
     static void tick(frmQ40 *f) { f->TimerQ40_Timer(); }
 
@@ -52,28 +50,14 @@ class tst_timer : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        prog = std::make_unique<TestProgram>();
-        QDir().mkpath(prog->dati());
-        ConnCodici = vb::connString(prog->file(QStringLiteral("CodOmbur.dat")));
-        wireWindows();
-    }
-    void cleanupTestCase()
-    {
-        scarica();
-        prog.reset();
-    }
-    void init()
-    {
-        ui::ScriptedDialogs::install();
-        TipoListaCorrente = 1;
-    }
+    void initTestCase() { preparaProgramma(); }
+    void cleanupTestCase() { chiudiProgramma(); }
+    void init() { preparaProva(); }
     void cleanup() { scarica(); }
 
     void cifraCambiata()
     {
-        crea(*prog, QStringLiteral("Prova"), 3);
+        crea(*this, QStringLiteral("Prova"), 3);
         frmQ40 *f = apri();
         QVERIFY(f);
         tick(f);
@@ -95,7 +79,7 @@ private slots:
 
     void nuovaSchedaRestaNuova()
     {
-        crea(*prog, QStringLiteral("Prova"), 3);
+        crea(*this, QStringLiteral("Prova"), 3);
         frmQ40 *f = apri();
         QVERIFY(f);
         f->cbNuovo_Click();
@@ -124,7 +108,7 @@ private slots:
     {
         QFETCH(QString, casella);
         QFETCH(bool, modifica);
-        crea(*prog, QStringLiteral("Prova"), 3);
+        crea(*this, QStringLiteral("Prova"), 3);
         frmQ40 *f = apri();
         QVERIFY(f);
         tick(f);
@@ -151,7 +135,7 @@ private slots:
         QFETCH(int, schede);
         QFETCH(int, avanti);
         QFETCH(QString, attesa);
-        crea(*prog, QStringLiteral("Prova"), schede);
+        crea(*this, QStringLiteral("Prova"), schede);
         frmQ40 *f = apri();
         QVERIFY(f);
         tick(f);
@@ -168,7 +152,7 @@ private slots:
     // Reaching the last record and coming back enables next and last again.
     void navigazioneRiprende()
     {
-        crea(*prog, QStringLiteral("Prova"), 3);
+        crea(*this, QStringLiteral("Prova"), 3);
         frmQ40 *f = apri();
         QVERIFY(f);
         f->cbLast_Click();
@@ -183,7 +167,7 @@ private slots:
 
     void dopoCancellataLUltima()
     {
-        crea(*prog, QStringLiteral("Prova"), 1);
+        crea(*this, QStringLiteral("Prova"), 1);
         frmQ40 *f = apri();
         QVERIFY(f);
         tick(f);
@@ -203,7 +187,7 @@ private slots:
 
     void apertaDallaLista()
     {
-        crea(*prog, QStringLiteral("Prova"), 3);
+        crea(*this, QStringLiteral("Prova"), 3);
         frmQ40 *f = apri();
         QVERIFY(f);
         f->Chiamante = QStringLiteral("2");
@@ -225,7 +209,7 @@ private slots:
 
     void tornoAllaConsultazione()
     {
-        crea(*prog, QStringLiteral("Prova"), 3);
+        crea(*this, QStringLiteral("Prova"), 3);
         frmQ40 *f = apri();
         QVERIFY(f);
         f->TipoEdit = 2;
@@ -248,18 +232,18 @@ private slots:
     // Nothing of the buttons moves while the form is not ready; a change is still seen.
     void formNonPronta()
     {
-        crea(*prog, QStringLiteral("Prova"), 3);
+        crea(*this, QStringLiteral("Prova"), 3);
         frmQ40 *f = apri();
         QVERIFY(f);
         tick(f);
         f->txtGNasc->setFocus(Qt::TabFocusReason);
         f->txtGNasc->setText(QStringLiteral("11"));
-        f->FormPronto = false;
+        PerProve::FormPronto(*f) = false;
         tick(f);
         QCOMPARE(f->TipoEdit, qint16(2));
         QVERIFY(f->ControllaCB);
         QCOMPARE(f->cbNuovo->text(), QStringLiteral("NUOVO"));
-        f->FormPronto = true;
+        PerProve::FormPronto(*f) = true;
         tick(f);
         QCOMPARE(f->cbNuovo->text(), QStringLiteral("MODIFICA"));
         QVERIFY(!f->ControllaCB);
@@ -267,7 +251,7 @@ private slots:
 
     void archivioVuoto()
     {
-        crea(*prog, QStringLiteral("Vuoto"), 0);
+        crea(*this, QStringLiteral("Vuoto"), 0);
         frmQ40 *f = apri();
         QVERIFY(f);
         QVERIFY(f->sstDati->isEnabled());
@@ -285,7 +269,7 @@ private slots:
 
     void selezioneDiTutto()
     {
-        crea(*prog, QStringLiteral("Prova"), 3);
+        crea(*this, QStringLiteral("Prova"), 3);
         frmQ40 *f = apri();
         QVERIFY(f);
         tick(f);
@@ -294,7 +278,7 @@ private slots:
         g->setCursorPosition(1);
         tick(f);
         QCOMPARE(g->selectedText(), QStringLiteral("10"));
-        QCOMPARE(f->UltimoTxt, QStringLiteral("txtGNasc"));
+        QCOMPARE(PerProve::UltimoTxt(*f), QStringLiteral("txtGNasc"));
         QTest::keyClick(g, Qt::Key_1);
         QCOMPARE(g->text(), QStringLiteral("1"));
         tick(f);
@@ -325,11 +309,11 @@ private slots:
         f->txtMNasc->deselect();
         tick(f);
         QCOMPARE(f->txtMNasc->selectedText(), QStringLiteral("3"));
-        QCOMPARE(f->UltimoTxt, QStringLiteral("txtMNasc"));
+        QCOMPARE(PerProve::UltimoTxt(*f), QStringLiteral("txtMNasc"));
         // The form cleared: the next box entered is selected again.
-        f->UltimoTxt = QStringLiteral("txtGNasc");
-        f->PulisciCampi();
-        QCOMPARE(f->UltimoTxt, QString());
+        PerProve::UltimoTxt(*f) = QStringLiteral("txtGNasc");
+        PerProve::PulisciCampi(*f);
+        QCOMPARE(PerProve::UltimoTxt(*f), QString());
     }
 };
 

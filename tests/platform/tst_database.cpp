@@ -1,6 +1,7 @@
 #include "Crash.h"
 #include "Database.h"
 #include "Error.h"
+#include "ErrorOf.h"
 #include "FailingDisk.h"
 #include "Files.h"
 #include "TestProgram.h"
@@ -57,16 +58,6 @@ QPair<int, int> rowsOf(const QString &path, const QString &word)
         return {-1, -1};
     return {c.scalar(QStringLiteral("SELECT count(*) FROM t")).toInt(),
             c.scalar(QStringLiteral("SELECT count(*) FROM t WHERE x LIKE ? || '%'"), {word}).toInt()};
-}
-
-QString errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const RuntimeError &e) {
-        return e.description();
-    }
-    return QString();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Files and folders, the claims on them, and the Italian words for their failures.
 #include "Crash.h"
 #include "Error.h"
+#include "ErrorOf.h"
 #include "Files.h"
 #include "Lock.h"
 
@@ -28,16 +29,6 @@ QByteArray read(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QString errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const RuntimeError &e) {
-        return e.description();
-    }
-    return QString();
 }
 
 } // namespace

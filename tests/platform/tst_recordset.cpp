@@ -1,6 +1,7 @@
 #include "Danni.h"
 #include "Database.h"
 #include "Error.h"
+#include "ErrorOf.h"
 #include "Recordset.h"
 #include "TestProgram.h"
 
@@ -379,15 +380,6 @@ private slots:
         QFETCH(bool, afterOpen);
         TestProgram prog;
         const QString path = bigArchive(prog, 3000);
-        // The description of the failure of `f`, "" when it does not fail.
-        const auto errore = [](const std::function<void()> &f) {
-            try {
-                f();
-            } catch (const RuntimeError &e) {
-                return e.description();
-            }
-            return QString();
-        };
         const auto danneggiato = [&path](const QString &d) {
             return d.contains(QStringLiteral("Il file dell'archivio è danneggiato")) && d.contains(path);
         };
@@ -402,7 +394,7 @@ private slots:
                 rs.Open(conn, kAll);
         };
         if (!afterOpen) {
-            const QString d = errore(apri);
+            const QString d = errorOf(apri);
             QVERIFY2(danneggiato(d), qPrintable(d));
             QVERIFY(!rs.State());
             QCOMPARE(rs.RecordCount(), -1);
@@ -413,9 +405,9 @@ private slots:
         QCOMPARE(rs.Fields(QStringLiteral("NumScheda")).toString(), num(1));
         danneggia(path, QStringLiteral("tabModQ40"), 0.5, 0.6);
         rs.setAbsolutePosition(1650);
-        QString d = errore([&] { rs.Fields(QStringLiteral("NumScheda")); });
+        QString d = errorOf([&] { rs.Fields(QStringLiteral("NumScheda")); });
         QVERIFY2(danneggiato(d), qPrintable(d));
-        d = errore([&] { rs.setFilter(QStringLiteral("[TipoIntAltro] = 'x'")); });
+        d = errorOf([&] { rs.setFilter(QStringLiteral("[TipoIntAltro] = 'x'")); });
         QVERIFY2(danneggiato(d), qPrintable(d));
         rs.setAbsolutePosition(2999);
         QCOMPARE(rs.Fields(QStringLiteral("NumScheda")).toString(), num(2999));

@@ -1,4 +1,5 @@
 #include "Error.h"
+#include "ErrorOf.h"
 #include "Files.h"
 #include "SmallDisk.h"
 #include "Text.h"
@@ -47,17 +48,6 @@ void put(const QString &path, const QByteArray &b)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(f.write(b), b.size());
-}
-
-// The description of the failure of `fn`, "" when it does not fail.
-template <typename F> QString failure(F &&fn)
-{
-    try {
-        fn();
-    } catch (const RuntimeError &e) {
-        return e.description();
-    }
-    return QString();
 }
 
 } // namespace
@@ -177,7 +167,7 @@ private slots:
         disk.fill(3 * 4096);
         QVERIFY(disk.free() < 4000 * 12);
 
-        const QString why = failure([&] {
+        const QString why = errorOf([&] {
             text::Writer w(path, text::Writer::Mode(mode));
             for (int i = 0; i < lines; ++i)
                 w.writeLine(QStringLiteral("riga %1").arg(i % 10000, 5, 10, QLatin1Char('0')));
@@ -207,7 +197,7 @@ private slots:
     // append road: the failure is told, in Italian, naming the cause.
     void appendToAFullDevice()
     {
-        const QString why = failure([] {
+        const QString why = errorOf([] {
             text::Writer w(QStringLiteral("/dev/full"), text::Writer::Append);
             w.writeLine(QStringLiteral("x"));
             w.commit();
@@ -226,13 +216,13 @@ private slots:
         put(path, "kept\r\n");
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup));
         for (auto mode : {text::Writer::Replace, text::Writer::Append}) {
-            const QString why = failure([&] { text::Writer w(path, mode); });
+            const QString why = errorOf([&] { text::Writer w(path, mode); });
             QVERIFY2(why.contains(QStringLiteral("sola lettura")) && why.contains(path), qPrintable(why));
         }
         QCOMPARE(bytesOf(path), QByteArray("kept\r\n"));
-        QVERIFY(!failure([&] { text::checkWritable(path); }).isEmpty());
+        QVERIFY(!errorOf([&] { text::checkWritable(path); }).isEmpty());
 
-        const QString why = failure([&] { text::Writer w(dir.path(), text::Writer::Replace); });
+        const QString why = errorOf([&] { text::Writer w(dir.path(), text::Writer::Replace); });
         QVERIFY2(why.contains(QStringLiteral("cartella")) && why.contains(dir.path()), qPrintable(why));
 
         const QString other = dir.filePath(QStringLiteral("B.txt"));

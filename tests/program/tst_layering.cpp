@@ -23,9 +23,6 @@ const QHash<QString, QStringList> kBelow{
     {"program", {"platform", "fieldmodel", "archive", "state", "app", "entry", "exports"}},
 };
 
-// The parts still on a circle: the record form opens the code picker and the
-// institute registry, which write back into it. No other part may join them.
-const QSet<QString> kCircleLeft{"frmQ40", "frmIstituto", "frmListaComuni"};
 
 struct Sources
 {
@@ -111,8 +108,7 @@ private slots:
             while (!todo.isEmpty()) {
                 const QString p = todo.takeLast();
                 if (p == it.key()) {
-                    if (!kCircleLeft.contains(p))
-                        onCircle << p;
+                    onCircle << p;
                     break;
                 }
                 if (!seen.contains(p)) {
