@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "Error.h"
 #include "JOL2000_Main.h"
+#include "RegoleCampo.h"
 #include "Steps.h"
 #include "Vb.h"
 
@@ -32,14 +33,6 @@ const QString kSalva = QStringLiteral("SALVA");
 const QString kCerca = QStringLiteral("CERCA");
 const QString kAnnulla = QStringLiteral("ANNULLA");
 const QString kTitolo = QStringLiteral("JOL-2010");
-
-bool soloCifre(const QString &s)
-{
-    for (QChar ch : s)
-        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
-            return false;
-    return !s.isEmpty();
-}
 
 } // namespace
 
@@ -269,7 +262,7 @@ bool frmIstituto::trovaCodice(const QString &codice)
 {
     // Codes are searched by their value, as numbers: "1000401" finds "01000401".
     const QString t = codice.trimmed();
-    if (!soloCifre(t) || !adcIstituti.isOpen())
+    if (!regole_campo::numero(t) || !adcIstituti.isOpen())
         return false;
     Recordset &rs = adcIstituti.rs();
     if (rs.RecordCount() <= 0)
@@ -369,7 +362,7 @@ void frmIstituto::dcComune_Validate()
     steps::silent([&] {
         Recordset &rs = adcComune.rs();
         rs.MoveFirst();
-        if (soloCifre(code) && rs.FindEq(QStringLiteral("CodComune"), code.toDouble()))
+        if (regole_campo::numero(code) && rs.FindEq(QStringLiteral("CodComune"), code.toDouble()))
             txtCodRegione->setText(testo(rs.Fields(QStringLiteral("CodRegione"))));
     });
 }
@@ -456,9 +449,9 @@ bool frmIstituto::salva()
         const bool stessoCodice =
             !stored.isEmpty() &&
             (stored.compare(code, Qt::CaseInsensitive) == 0 ||
-             (soloCifre(stored) && soloCifre(code) && stored.toDouble() == code.toDouble()));
+             (regole_campo::numero(stored) && regole_campo::numero(code) && stored.toDouble() == code.toDouble()));
         if (!stessoCodice) {
-            const QVariant n = soloCifre(code) ? QVariant(code.toLongLong()) : QVariant();
+            const QVariant n = regole_campo::numero(code) ? QVariant(code.toLongLong()) : QVariant();
             const int dup =
                 rs.connection()
                     ->scalar(QStringLiteral(
@@ -486,7 +479,7 @@ bool frmIstituto::salva()
         steps::silent([&] {
             Recordset &c = adcComune.rs();
             c.MoveFirst();
-            if (soloCifre(comune) && c.FindEq(QStringLiteral("CodComune"), comune.toDouble()))
+            if (regole_campo::numero(comune) && c.FindEq(QStringLiteral("CodComune"), comune.toDouble()))
                 provincia = testo(c.Fields(QStringLiteral("CodProvincia")));
         });
     }
@@ -536,7 +529,7 @@ void frmIstituto::cbCerca_Click()
         const QString t = answer.trimmed();
         bool found = false;
         try {
-            if (soloCifre(t)) {
+            if (regole_campo::numero(t)) {
                 found = trovaCodice(t);
             } else {
                 bool numero = false;

@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "Error.h"
 #include "JOL2000_Main.h"
+#include "RegoleCampo.h"
 #include "Steps.h"
 #include "Vb.h"
 #include "frmIstituto.h"
@@ -23,14 +24,6 @@ using namespace JOL2000_Main;
 
 namespace
 {
-
-bool soloCifre(const QString &s)
-{
-    for (QChar ch : s)
-        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
-            return false;
-    return !s.isEmpty();
-}
 
 // The six-character place code of a province box and its municipality box, each
 // formatted "000" (1 and 5 give 001005). For storing, a blank half keeps its three
@@ -192,7 +185,7 @@ bool frmQ40::trovaIstituto(const QString &codice)
     // The code is searched as a number: "1000401" finds "01000401". Anything but
     // digits cannot be such a number and finds nothing.
     const QString t = codice.trimmed();
-    if (t.isEmpty() || !soloCifre(t) || !recIstituti || !recIstituti->State())
+    if (t.isEmpty() || !regole_campo::numero(t) || !recIstituti || !recIstituti->State())
         return false;
     try {
         recIstituti->MoveFirst();
@@ -209,7 +202,7 @@ void frmQ40::mostraLuogo(bool nascita, const QString &code)
     bool found = false;
     QString comune;
     try {
-        if (code.size() == 6 && soloCifre(code)) {
+        if (code.size() == 6 && regole_campo::numero(code)) {
             adc.rs().setFilter(Recordset::Criteria{{QStringLiteral("CodComune"), code}});
             found = adc.rs().RecordCount() > 0;
             if (found)

@@ -4,6 +4,7 @@
 // opened as the operator opens it (from the main window's button), and the windows
 // a test leaves loaded taken away. A test class derives from ProvaScheda and calls
 // it from its own slots (initTestCase, init, cleanup, cleanupTestCase).
+#include "ArchivioProva.h"
 #include "Database.h"
 #include "JOL2000_Main.h"
 #include "ScriptedDialogs.h"
@@ -77,9 +78,7 @@ public:
     QString usa(const QString &nome, const QString &anno = QStringLiteral("2010")) const
     {
         const QString path = percorso(nome);
-        JOL2000_Main::NomeArchivio = nome;
-        JOL2000_Main::AnnoArchivio = anno;
-        JOL2000_Main::ConnArchivio = vb::connString(path);
+        prova::apri(nome, path, anno);
         JOL2000_Main::NumRecord =
             db::Connection(path).scalar(QStringLiteral("SELECT count(*) FROM tabModQ40")).toInt();
         return path;
@@ -91,9 +90,8 @@ public:
     QString archivio(const QString &nome, const QString &anno = QStringLiteral("2010"),
                      const std::function<void(const QString &path)> &riempi = {}) const
     {
-        const QString path = percorso(nome);
-        if (!QFile::exists(path)) {
-            makeArchive(path, anno);
+        if (!QFile::exists(percorso(nome))) {
+            const QString path = prova::creaArchivio(*prog, nome, anno);
             if (riempi)
                 riempi(path);
         }
