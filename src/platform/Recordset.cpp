@@ -2,14 +2,13 @@
 
 #include "Database.h"
 #include "Error.h"
+#include "Statement.h"
 #include "Vb.h"
 
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <cmath>
@@ -88,102 +87,16 @@ template <typename T> bool compareOp(int op, const T &a, const T &b)
 
 // A pass over the rows of a SELECT through the engine itself, for the row ids and
 // the few columns a filter needs: the driver would make a value of every column
-// of every row. Values come out as the driver gives them.
-class Scan
+// of every row. Values come out as the engine holds them.
+std::unique_ptr<db::Statement> scan(db::Connection &c, const QString &sql, const QVariantList &binds)
 {
-public:
-    Scan(db::Connection &c, const QString &sql, const QVariantList &binds)
-        : m_h(c.handle())
-    {
-        if (!m_h)
-            throw RuntimeError(QStringLiteral("Driver SQLite non disponibile"));
-        const QByteArray u = sql.toUtf8();
-        if (sqlite3_prepare_v2(m_h, u.constData(), int(u.size()), &m_s, nullptr) != SQLITE_OK) {
-            const QString err = db::describe(m_h);
-            sqlite3_finalize(m_s);
-            m_s = nullptr;
-            throw RuntimeError(err);
-        }
-        for (int i = 0; i < binds.size(); ++i)
-            bind(i + 1, binds[i]);
-    }
-    ~Scan() { sqlite3_finalize(m_s); }
-    Scan(const Scan &) = delete;
-    Scan &operator=(const Scan &) = delete;
-
-    // False at the end; a failed step (a damaged file, a lost disk) throws its description.
-    bool next(const std::function<QString(const QString &)> &error)
-    {
-        const int rc = sqlite3_step(m_s);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc == SQLITE_DONE)
-            return false;
-        throw RuntimeError(error(db::describe(m_h)));
-    }
-    qint64 int64(int i) const { return sqlite3_column_int64(m_s, i); }
-    bool isText(int i) const { return sqlite3_column_type(m_s, i) == SQLITE_TEXT; }
-    // Valid until the next step.
-    QStringView text(int i) const
-    {
-        const auto *p = static_cast<const char16_t *>(sqlite3_column_text16(m_s, i));
-        return QStringView(p, sqlite3_column_bytes16(m_s, i) / qsizetype(sizeof(char16_t)));
-    }
-    QVariant value(int i) const
-    {
-        switch (sqlite3_column_type(m_s, i)) {
-        case SQLITE_INTEGER:
-            return QVariant(qlonglong(sqlite3_column_int64(m_s, i)));
-        case SQLITE_FLOAT:
-            return QVariant(sqlite3_column_double(m_s, i));
-        case SQLITE_NULL:
-            return QVariant(QMetaType::fromType<QString>());
-        case SQLITE_BLOB:
-            return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(m_s, i)),
-                                       sqlite3_column_bytes(m_s, i)));
-        default:
-            return QVariant(QString(reinterpret_cast<const QChar *>(sqlite3_column_text16(m_s, i)),
-                                    sqlite3_column_bytes16(m_s, i) / int(sizeof(QChar))));
-        }
-    }
-
-private:
-    void bind(int i, const QVariant &v)
-    {
-        if (v.isNull()) {
-            sqlite3_bind_null(m_s, i);
-            return;
-        }
-        switch (v.typeId()) {
-        case QMetaType::Bool:
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-            sqlite3_bind_int64(m_s, i, v.toLongLong());
-            break;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            sqlite3_bind_double(m_s, i, v.toDouble());
-            break;
-        case QMetaType::QByteArray: {
-            const QByteArray b = v.toByteArray();
-            sqlite3_bind_blob(m_s, i, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        default: {
-            const QString t = v.toString();
-            sqlite3_bind_text16(m_s, i, t.utf16(), int(t.size() * sizeof(QChar)), SQLITE_TRANSIENT);
-            break;
-        }
-        }
-    }
-
-    sqlite3 *m_h = nullptr;
-    sqlite3_stmt *m_s = nullptr;
-};
+    if (!c.handle())
+        throw RuntimeError(QStringLiteral("Driver SQLite non disponibile"));
+    auto st = std::make_unique<db::Statement>(c, sql);
+    for (int i = 0; i < binds.size(); ++i)
+        st->bind(i + 1, binds[i]);
+    return st;
+}
 
 } // namespace
 
@@ -238,6 +151,16 @@ QString Recordset::readError(const QString &description) const
         .arg(m_conn ? m_conn->path() : QString(), description);
 }
 
+bool Recordset::step(db::Statement &pass) const
+{
+    // A failed step (a damaged file, a lost disk) is told as a read of this file.
+    try {
+        return pass.next();
+    } catch (const RuntimeError &e) {
+        throw RuntimeError(readError(e.description()));
+    }
+}
+
 void Recordset::load()
 {
     m_view.clear();
@@ -290,11 +213,10 @@ void Recordset::load()
     // Every row is read through its table once, so that a file that cannot give
     // all of them is told at once; only the row ids are kept.
     {
-        Scan scan(*m_conn, m_sql, m_binds);
-        const auto error = [this](const QString &d) { return readError(d); };
+        const auto pass = scan(*m_conn, m_sql, m_binds);
         try {
-            while (scan.next(error))
-                m_rows.push_back(Item{scan.int64(0), nullptr});
+            while (step(*pass))
+                m_rows.push_back(Item{pass->int64(0), nullptr});
         } catch (...) {
             m_rows.clear();
             throw;
@@ -964,20 +886,20 @@ std::vector<qint64> Recordset::matching(const std::vector<Cond> &conds) const
         }
         narrow << quoteIdent(name);
     }
-    std::unique_ptr<Scan> scan;
+    std::unique_ptr<db::Statement> pass;
     bool byName = false;
     if (!narrow.isEmpty()) {
         try {
-            scan = std::make_unique<Scan>(*m_conn,
-                                          QStringLiteral("SELECT %1, %2 FROM (%3)")
-                                              .arg(kRowid, narrow.join(QLatin1String(", ")), m_inner),
-                                          m_binds);
+            pass = scan(*m_conn,
+                        QStringLiteral("SELECT %1, %2 FROM (%3)")
+                            .arg(kRowid, narrow.join(QLatin1String(", ")), m_inner),
+                        m_binds);
             byName = true;
         } catch (const RuntimeError &) {
         }
     }
-    if (!scan)
-        scan = std::make_unique<Scan>(*m_conn, m_sql, m_binds);
+    if (!pass)
+        pass = scan(*m_conn, m_sql, m_binds);
     // A text compared with a text is read in place; anything else as the driver gives it.
     std::vector<int> at(conds.size());
     std::vector<QString> lit(conds.size());
@@ -986,18 +908,17 @@ std::vector<qint64> Recordset::matching(const std::vector<Cond> &conds) const
         at[i] = byName ? k + 1 : conds[i].col + 1;
         lit[i] = conds[i].lit.toString();
     }
-    const auto error = [this](const QString &d) { return readError(d); };
-    while (scan->next(error)) {
+    while (step(*pass)) {
         bool ok = true;
         for (std::size_t i = 0; ok && i < conds.size(); ++i) {
             const Cond &c = conds[i];
-            if (c.text && scan->isText(at[i]))
-                ok = compareOp(c.op, QString::compare(scan->text(at[i]), lit[i], Qt::CaseInsensitive), 0);
+            if (c.text && pass->isText(at[i]))
+                ok = compareOp(c.op, QString::compare(pass->text16(at[i]), lit[i], Qt::CaseInsensitive), 0);
             else
-                ok = meets(scan->value(at[i]), c);
+                ok = meets(pass->typedValue(at[i]), c);
         }
         if (ok)
-            found.push_back(scan->int64(0));
+            found.push_back(pass->int64(0));
     }
     std::sort(found.begin(), found.end());
     return found;

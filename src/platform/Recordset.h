@@ -21,6 +21,7 @@ class QSqlQuery;
 
 namespace db {
 class Connection;
+class Statement;
 }
 
 class Recordset
@@ -122,6 +123,7 @@ private:
     bool fetch(qint64 rowid, QVector<QVariant> &values) const;
     void forget(qint64 rowid) const;
     QString readError(const QString &description) const;
+    bool step(db::Statement &pass) const; // the next row; a failure told as readError
 
     std::shared_ptr<db::Connection> m_conn;
     QString m_sql, m_table, m_filterText;

@@ -5,6 +5,7 @@
 // Italian description of the engine's failure.
 #include <QByteArrayView>
 #include <QString>
+#include <QStringView>
 #include <QVariant>
 
 struct sqlite3;
@@ -33,8 +34,15 @@ public:
     QByteArrayView text(int c) const; // UTF-8, valid until the next step
     QVariant value(int c) const;      // as text; null for NULL
     sqlite3_value *raw(int c) const;
+    qint64 int64(int c) const;
+    bool isText(int c) const;
+    QStringView text16(int c) const; // UTF-16, valid until the next step
+    // As the engine holds it: a whole number, a real, a text or bytes; a null
+    // text for NULL.
+    QVariant typedValue(int c) const;
 
     void bindRaw(int i, sqlite3_value *v); // 1-based, as the engine counts
+    void bind(int i, const QVariant &v);   // a number as a number, anything else as text
     void bindInt64(int i, qint64 v);
     void clearBindings();
 
