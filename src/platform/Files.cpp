@@ -88,15 +88,11 @@ void CopyFile(const QString &from, const QString &to)
                 err = errno;
             break;
         }
-        for (ssize_t done = 0; done < n && !err;) {
-            const ssize_t w = ::write(out, buf + done, size_t(n - done));
-            if (w < 0 && errno != EINTR)
-                err = errno;
-            else if (w > 0)
-                done += w;
-        }
-        if (err)
+        qsizetype done = 0;
+        if (!writeAll(out, buf, n, done)) {
+            err = errno;
             break;
+        }
     }
     if (!err && ::fchmod(out, st.st_mode & 07777) != 0)
         err = errno;
@@ -107,6 +103,25 @@ void CopyFile(const QString &from, const QString &to)
         ::unlink(target.constData()); // no half copy stays behind
         throw failed(err);
     }
+}
+
+bool writeAll(int fd, const char *p, qsizetype n, qsizetype &done)
+{
+    done = 0;
+    while (done < n) {
+        const ssize_t r = ::write(fd, p + done, size_t(n - done));
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (r == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        done += r;
+    }
+    return true;
 }
 
 void MoveFile(const QString &from, const QString &to)

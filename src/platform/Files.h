@@ -23,6 +23,9 @@ void ReplaceFile(const QString &from, const QString &to);
 // Flushes a file's content (and its folder's entry) to the disk.
 void SyncFile(const QString &path);
 void SyncFolder(const QString &folder);
+// Writes all of `n` bytes to `fd`, again after an interruption; false on a
+// failure (errno tells it), with the count written before it in `done`.
+bool writeAll(int fd, const char *p, qsizetype n, qsizetype &done);
 // Removes a file when it exists; true when it is gone.
 bool RemoveIfExists(const QString &path);
 // True when the file may not be written: the system refuses it to this user, or

@@ -84,20 +84,20 @@ std::shared_ptr<Lock> Lock::acquire(const QString &lockPath, const QString &busy
 
 bool Lock::held(const QString &lockPath) { return !registry().value(key(lockPath)).expired(); }
 
-void Lock::removeStale(const QString &folder)
+void Lock::removeStale(const QString &folder) { removeUnheld(folder, QStringLiteral("*.lck")); }
+
+void removeUnheld(const QString &folder, const QString &pattern)
 {
-    const QStringList names =
-        QDir(folder).entryList({QStringLiteral("*.lck")}, QDir::Files | QDir::Hidden);
+    const QDir dir(folder);
+    const QStringList names = dir.entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &n : names) {
-        const QString path = key(folder + QLatin1Char('/') + n);
-        if (held(path))
-            continue;
-        const QByteArray name = QFile::encodeName(path);
-        const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+        const QByteArray name = QFile::encodeName(dir.filePath(n));
+        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             continue;
-        // Taken, so nobody holds it: removed while taken, as its holder would have,
-        // unless the name already stands for another file.
+        // Taken, so nobody holds it (this program neither: a second open of a held
+        // file is refused the lock too): removed while taken, as its holder would
+        // have, unless the name already stands for another file.
         struct stat a, b;
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &a) == 0 &&
             ::stat(name.constData(), &b) == 0 && a.st_ino == b.st_ino && a.st_dev == b.st_dev)

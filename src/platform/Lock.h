@@ -35,4 +35,9 @@ private:
     int m_fd = -1;
 };
 
+// Removes the files of `folder` whose names match `pattern` that no one holds
+// locked: those that programs which died left there. One a live program holds,
+// this one included, stays.
+void removeUnheld(const QString &folder, const QString &pattern);
+
 } // namespace files

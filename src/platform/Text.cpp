@@ -2,10 +2,10 @@
 
 #include "Error.h"
 #include "Files.h"
+#include "Lock.h"
 
 #include <QBuffer>
 
-#include <QDir>
 #include <QFile>
 #include <QHash>
 
@@ -212,33 +212,6 @@ namespace {
 
 constexpr qsizetype kChunk = 1 << 16;
 
-bool readOnly(const struct stat &st, const QByteArray &name)
-{
-    // The mode too: the administrator may write anything, and would otherwise
-    // replace what the operator protected.
-    return (st.st_mode & 0222) == 0 || ::access(name.constData(), W_OK) != 0;
-}
-
-// Writes all of `n` bytes; the count written before a failure is in `done`.
-bool writeAll(int fd, const char *p, qsizetype n, qsizetype &done)
-{
-    done = 0;
-    while (done < n) {
-        const ssize_t r = ::write(fd, p + done, size_t(n - done));
-        if (r < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (r == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        done += r;
-    }
-    return true;
-}
-
 } // namespace
 
 void checkWritable(const QString &path)
@@ -250,7 +223,9 @@ void checkWritable(const QString &path)
     if (S_ISDIR(st.st_mode))
         throw RuntimeError(
             QStringLiteral("Il file %1 non si può scrivere: con quel nome c'è una cartella.").arg(path));
-    if (S_ISREG(st.st_mode) && readOnly(st, name))
+    // The mode too (isReadOnly): the administrator may write anything, and would
+    // otherwise replace what the operator protected.
+    if (S_ISREG(st.st_mode) && files::isReadOnly(path))
         throw RuntimeError(QStringLiteral("Il file %1 è in sola lettura: non viene sostituito né "
                                           "cancellato. Per scriverlo, togliere la sola lettura.")
                                .arg(path));
@@ -260,19 +235,8 @@ QString Writer::workPath(const QString &path) { return path + QStringLiteral(".i
 
 void Writer::removeLeftovers(const QString &folder)
 {
-    const QDir dir(folder);
-    const QStringList names =
-        dir.entryList({QStringLiteral("*.in-scrittura")}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &n : names) {
-        const QByteArray p = QFile::encodeName(dir.filePath(n));
-        const int fd = ::open(p.constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        // A writer holds its file locked from open to end.
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlink(p.constData());
-        ::close(fd);
-    }
+    // A writer holds its file locked from open to end.
+    files::removeUnheld(folder, QStringLiteral("*.in-scrittura"));
 }
 
 Writer::Writer(const QString &path, Mode mode) : m_path(path), m_mode(mode)
@@ -346,7 +310,7 @@ void Writer::flush()
     if (m_buf.isEmpty())
         return;
     qsizetype done = 0;
-    if (!writeAll(m_fd, m_buf.constData(), m_buf.size(), done)) {
+    if (!files::writeAll(m_fd, m_buf.constData(), m_buf.size(), done)) {
         const int err = errno;
         if (m_mode == Append) {
             // Back to the end of the last whole line that got there; should the
