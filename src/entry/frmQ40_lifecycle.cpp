@@ -132,12 +132,6 @@ bool frmQ40::memorizza()
     // A refused row stays pending in the record set, for another try or ANNULLA;
     // the operator is told why.
     try {
-        // A record the archive can no longer give takes no change: nothing of it
-        // would be stored.
-        if (recSchedeQ40 && recSchedeQ40->State() &&
-            recSchedeQ40->EditMode() == Recordset::adEditNone && !recSchedeQ40->IsBOF() &&
-            !recSchedeQ40->IsEOF())
-            recSchedeQ40->Fields(0);
         SalvaCampi();
     } catch (const RuntimeError &e) {
         errore(QStringLiteral("La scheda non è stata salvata:"), e.description());

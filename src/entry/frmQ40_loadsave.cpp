@@ -359,6 +359,10 @@ void frmQ40::SalvaCampi()
     if (!rs.State() || (rs.EditMode() == Recordset::adEditNone && (rs.IsBOF() || rs.IsEOF()))) {
         throw RuntimeError(QStringLiteral("Nessuna scheda corrente in cui scrivere."));
     }
+    // A record the archive can no longer give takes no change: each field's store
+    // would fail on its own, silently, and nothing of it be stored.
+    if (rs.EditMode() == Recordset::adEditNone)
+        rs.Fields(0);
     for (const Legame &l : m_legami) {
         steps::silent([&] {
             switch (l.tipo) {
