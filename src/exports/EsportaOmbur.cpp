@@ -95,6 +95,30 @@ bool leggeValore(const Voce &v) { return v.Tipo != QLatin1String("P"); }
 
 bool mancante(const QVariant &v) { return v.isNull() || v.toString().isEmpty(); }
 
+// The columns of the six-character place codes: province then municipality.
+bool codiceLuogo(const Voce &v)
+{
+    return v.Nome.compare(QLatin1String("CodPrvNasc"), Qt::CaseInsensitive) == 0 ||
+           v.Nome.compare(QLatin1String("CodPrvRes"), Qt::CaseInsensitive) == 0;
+}
+
+bool seiCifre(const QString &t)
+{
+    if (t.size() != 6)
+        return false;
+    for (QChar c : t)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
+// A present place code that the digit format would turn into another code.
+bool luogoParziale(const Voce &v, const QVariant &valore)
+{
+    return v.Tipo == QLatin1String("N") && codiceLuogo(v) && !mancante(valore) &&
+           !seiCifre(valore.toString());
+}
+
 QString ripeti(QChar c, int n) { return n > 0 ? QString(n, c) : QString(); }
 
 QString formatoTesto(const Voce &v, const QString &s)
@@ -233,6 +257,10 @@ int accodaVoce(QByteArray &out, const Voce &v, QByteArrayView val, bool nullo, q
 {
     const int w = qMax<int>(0, v.Larghezza);
     const bool manca = nullo || val.isEmpty();
+    if (v.Tipo == QLatin1String("N") && !manca && codiceLuogo(v) && !(val.size() == 6 && cifre(val))) {
+        out.append(w, '8'); // the fill of a missing place code
+        return bitOf(Difformita::LuogoParziale);
+    }
     if (v.Tipo == QLatin1String("N") && !manca && cifre(val)) {
         // The common case, written without a detour through numbers.
         qsizetype zeri = 0;
@@ -315,6 +343,10 @@ QString Difformita::testo() const
          "con caratteri che la codifica Windows-1252 non ha, scritti come \"?\""},
         {"numerico che non sta nella larghezza della sua voce, scritto come dato mancante",
          "numerici che non stanno nella larghezza della loro voce, scritti come dato mancante"},
+        {"di luogo che non è un codice di sei cifre (provincia o comune mancante), scritto come "
+         "dato mancante",
+         "di luogo che non sono codici di sei cifre (provincia o comune mancante), scritti come "
+         "dato mancante"},
         {"più lungo della larghezza della sua voce, tagliato a quella larghezza",
          "più lunghi della larghezza della loro voce, tagliati a quella larghezza"}};
     QString t = QStringLiteral("Alcuni valori non si potevano scrivere come dice il tracciato; "
@@ -388,7 +420,7 @@ QString testoVoce(const Voce &v, const QVariant &valore, qint32 &contatore)
         return formatoCifre(v, ++contatore);
     const bool manca = mancante(valore);
     if (t == QLatin1String("N")) {
-        if (!manca)
+        if (!manca && !luogoParziale(v, valore))
             return formatoCifre(v, valore);
         if (v.Nome.compare(QLatin1String("DurataDeg"), Qt::CaseInsensitive) == 0)
             return ripeti(u' ', w);

@@ -44,6 +44,7 @@ struct Difformita
         Controllo,     // line ends, tabs, NUL and other control characters: blanks
         FuoriCodifica, // characters that Windows-1252 lacks: "?"
         NumeroLungo,   // a number that does not fit its entry: the entry's missing fill
+        LuogoParziale, // a place code that is not six digits in a digit entry: the missing fill
         TestoLungo,    // a text longer than its entry: cut at the entry's width
         kTipi
     };
@@ -64,7 +65,9 @@ QList<Voce> leggiTracciato(const QString &path);
 QList<Voce> leggiTracciato(const QByteArray &bytes);
 
 // The output text of one entry for one record. `contatore` is the entry's running
-// counter (raised by a P entry).
+// counter (raised by a P entry). A place code of birth or residence that is not
+// six digits (a half "058   " the form keeps as incomplete) is never written in
+// the digit format, where it would read as another code: it gets the missing fill.
 QString testoVoce(const Voce &v, const QVariant &valore, qint32 &contatore);
 
 // The selection of the layout export: every record whose institute is known, with
