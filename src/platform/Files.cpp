@@ -173,13 +173,26 @@ void SyncFile(const QString &path)
     SyncFolder(QFileInfo(path).absolutePath());
 }
 
-void SyncFolder(const QString &folder)
+int trySyncFolder(const QString &folder)
 {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return; // a folder that cannot be opened cannot be synced either; its files were
-    ::fsync(fd);
+        return 0; // a folder that cannot be opened cannot be synced either; its files were
+    const int r = ::fsync(fd);
+    const int e = errno;
     ::close(fd);
+    // A file system that keeps no folder entries to sync says so; anything else
+    // means the names in the folder may not be on the disk.
+    if (r != 0 && e != EINVAL && e != EOPNOTSUPP)
+        return e;
+    return 0;
+}
+
+void SyncFolder(const QString &folder)
+{
+    if (const int e = trySyncFolder(folder))
+        throw RuntimeError(QStringLiteral("Impossibile scrivere su disco la cartella %1: %2")
+                               .arg(folder, describeErrno(e)));
 }
 
 bool RemoveIfExists(const QString &path)

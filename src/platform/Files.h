@@ -22,7 +22,11 @@ void DeleteFile(const QString &path);
 void ReplaceFile(const QString &from, const QString &to);
 // Flushes a file's content (and its folder's entry) to the disk.
 void SyncFile(const QString &path);
+// Flushes a folder's entries (names made, renamed or removed) to the disk; a
+// failure the system reports throws, as a failed write does.
 void SyncFolder(const QString &folder);
+// The same without throwing: the system's error number, 0 when synced.
+int trySyncFolder(const QString &folder);
 // Writes all of `n` bytes to `fd`, again after an interruption; false on a
 // failure (errno tells it), with the count written before it in `done`.
 bool writeAll(int fd, const char *p, qsizetype n, qsizetype &done);

@@ -7,6 +7,7 @@
 #include <QBuffer>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 
 #include <cerrno>
@@ -374,6 +375,12 @@ void Writer::commit()
     m_fd = -1;
     if (::close(fd) != 0)
         fail(errno);
+    if (m_mode == Append && !m_existed) {
+        // A file this writer made is on the disk only once its name in the folder is.
+        if (const int e = files::trySyncFolder(QFileInfo(m_path).absolutePath()))
+            fail(e);
+        m_existed = true;
+    }
     if (m_mode == Replace) {
         try {
             files::ReplaceFile(m_work, m_path);

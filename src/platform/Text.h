@@ -70,7 +70,8 @@ void checkWritable(const QString &path); // throws RuntimeError
 //   failure, or a Writer gone without commit(), removes the working file.
 // - Append: lines are added at the end of the file, created when missing. Only
 //   whole lines reach it: a write that fails part way is cut back to the end of
-//   the last complete line.
+//   the last complete line. commit() syncs the file, and the folder of a file it
+//   created; a failed sync is reported as a failed write.
 // - A device the caller owns: written through at once.
 // Lines are held in memory a chunk at a time; every failure throws RuntimeError
 // with the cause (a full disk named as such) and the file.

@@ -2,6 +2,7 @@
 #include "ErrorOf.h"
 #include "Files.h"
 #include "SmallDisk.h"
+#include "SpiaFsync.h"
 #include "Text.h"
 
 #include <QBuffer>
@@ -117,6 +118,67 @@ private slots:
             w.writeLine(QStringLiteral("x"));
         }
         QCOMPARE(text::readLines(path).size(), 3);
+    }
+
+    // A file the writer made is on the disk only with its name in the folder:
+    // commit() syncs the folder, and a sync the system refuses is a failed write.
+    // A file already there needs no new name; a file system that keeps no folder
+    // entries to sync (EINVAL) is no failure.
+    void folderSync_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("existed");
+        QTest::addColumn<int>("err");
+        QTest::addColumn<int>("syncs");    // of the folder
+        QTest::addColumn<QString>("error"); // "" when committed
+        const QString write = QStringLiteral("Errore di scrittura del file ");
+        const QString folder = QStringLiteral("Impossibile scrivere su disco la cartella ");
+        QTest::newRow("append, new") << int(text::Writer::Append) << false << 0 << 1 << QString();
+        QTest::newRow("append, new, sync fails") << int(text::Writer::Append) << false << EIO << 1 << write;
+        QTest::newRow("append, there") << int(text::Writer::Append) << true << EIO << 0 << QString();
+        QTest::newRow("replace, new") << int(text::Writer::Replace) << false << 0 << 1 << QString();
+        QTest::newRow("replace, sync fails") << int(text::Writer::Replace) << true << EIO << 1 << folder;
+        QTest::newRow("nothing to sync") << int(text::Writer::Append) << false << EINVAL << 1 << QString();
+    }
+    void folderSync()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, existed);
+        QFETCH(int, err);
+        QFETCH(int, syncs);
+        QFETCH(QString, error);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("out.txt"));
+        if (existed) {
+            text::Writer w(path, text::Writer::Replace);
+            w.writeLine(QStringLiteral("old"));
+            w.commit();
+        }
+        const spia::Ripristina ripristina;
+        spia::azzera();
+        spia::errore = err;
+        QString got;
+        {
+            text::Writer w(path, text::Writer::Mode(mode));
+            w.writeLine(QStringLiteral("new"));
+            got = errorOf([&] { w.commit(); });
+        }
+        const int asked = spia::cartelle;
+        const bool thisFolder = spia::ultimaSincronizzata(dir.path());
+        spia::azzera();
+        QCOMPARE(asked, syncs);
+        QVERIFY(syncs == 0 || thisFolder);
+        if (error.isEmpty()) {
+            QVERIFY2(got.isEmpty(), qPrintable(got));
+        } else {
+            QVERIFY2(got.startsWith(error) && got.contains(files::describeErrno(err)), qPrintable(got));
+        }
+        QVERIFY(text::readLines(path).contains(QStringLiteral("new")));
+
+        spia::errore = err;
+        const QString direct = errorOf([&] { files::SyncFolder(dir.path()); });
+        spia::azzera();
+        QCOMPARE(direct.isEmpty(), err != EIO);
     }
 
     void writeError()
