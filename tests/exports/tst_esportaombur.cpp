@@ -3,9 +3,11 @@
 #include "Database.h"
 #include "Error.h"
 #include "EsportaOmbur.h"
+#include "Files.h"
 #include "JOL2000_Main.h"
 #include "ScriptedDialogs.h"
 #include "SmallDisk.h"
+#include "SpiaFsync.h"
 #include "TestProgram.h"
 #include "Text.h"
 #include "Vb.h"
@@ -17,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -146,6 +149,9 @@ private slots:
     void fileProtetto_data();
     void fileProtetto();
     void valoriOstili();
+    void luoghiParziali();
+    void cartellaNonSalvata_data();
+    void cartellaNonSalvata();
     void selezioneSenzaLimiti_data();
     void selezioneSenzaLimiti();
 };
@@ -221,6 +227,12 @@ void tst_EsportaOmbur::voce_data()
     QTest::newRow("N residence") << "CodPrvRes" << "N" << 6 << 0 << QVariant("") << "888888";
     QTest::newRow("N birth") << "CodPrvNasc" << "N" << 6 << 1 << QVariant() << "888888";
     QTest::newRow("N nationality") << "CodCittadinanza" << "N" << 3 << 0 << QVariant("") << "888";
+    // A place code with a blank half is not written as the code of another place.
+    QTest::newRow("N birth, province only") << "CodPrvNasc" << "N" << 6 << 0 << QVariant("058   ") << "888888";
+    QTest::newRow("N residence, municipality only") << "CodPrvRes" << "N" << 6 << 0 << QVariant("   091") << "888888";
+    QTest::newRow("N residence, short") << "CodPrvRes" << "N" << 6 << 0 << QVariant("58") << "888888";
+    QTest::newRow("N birth, whole") << "CodPrvNasc" << "N" << 6 << 0 << QVariant("058091") << "058091";
+    QTest::newRow("text birth, province only") << "CodPrvNasc" << "A" << 6 << 1 << QVariant("058   ") << "058   ";
     QTest::newRow("N not a number") << "SiglaPrv" << "N" << 2 << 0 << QVariant("RM") << "RM";
     QTest::newRow("N integer") << "Codice provincia" << "N" << 3 << 0 << QVariant(58) << "058";
     QTest::newRow("other empty") << "TipoIntAltro" << "X" << 5 << 1 << QVariant("") << "     ";
@@ -621,7 +633,7 @@ void tst_EsportaOmbur::valoriOstili()
     const QString arch = apriProva(prog);
     aggiungi(arch, {{"NumScheda", "000001"}, {"MNasc", "3\r\n"}, {"TipoIntAltro", "a\tb"}});
     aggiungi(arch, {{"NumScheda", "000002"}, {"ANasc", "1e300"}});
-    aggiungi(arch, {{"NumScheda", "000003"}, {"CodPrvRes", QStringLiteral("日本001")}});
+    aggiungi(arch, {{"NumScheda", "000003"}, {"MNasc", QStringLiteral("日本")}});
     aggiungi(arch, {{"NumScheda", "000004"}, {"StatCiv", QString(QChar(u'\0'))}});
 
     const QString layout = prog.file(QStringLiteral("Ombur/File_OMBUR.txt"));
@@ -655,6 +667,7 @@ void tst_EsportaOmbur::valoriOstili()
     QVERIFY2(righeIntere(leggi(dest), ombur::EsportazioneFissa::kLunghezza, &errata), errata.constData());
     QCOMPARE(righe(dest)[0].mid(18, 2), QByteArray("3 "));
     QCOMPARE(righe(dest)[1].mid(20, 4), QByteArray("1e30")); // cut at its width, as the record says
+    QCOMPARE(righe(dest)[2].mid(18, 2), QByteArray("??"));
     QCOMPARE(fx.difformita().conteggi[ombur::Difformita::Controllo], 2); // the CR, the NUL
     QCOMPARE(fx.difformita().conteggi[ombur::Difformita::FuoriCodifica], 1);
 
@@ -667,6 +680,111 @@ void tst_EsportaOmbur::valoriOstili()
     QVERIFY2(dlg.last().text.startsWith(QStringLiteral("Alcuni valori non si potevano scrivere")),
              qPrintable(dlg.last().text));
     QCOMPARE(dlg.last().text.count(QStringLiteral("\r\n- ")), 3);
+    frmOmburExp::unload();
+    QVERIFY(!dlg.unexpected);
+}
+
+// Place codes with a blank half (kept by the form as incomplete) or cut short:
+// the layout export writes them as missing, never as the code of another place
+// (058 alone would read as the foreign state 058), and tells them with their
+// count and the first record and field; the fixed record keeps its province part.
+void tst_EsportaOmbur::luoghiParziali()
+{
+    TestProgram prog;
+    auto &dlg = ui::ScriptedDialogs::install();
+    const QString arch = apriProva(prog);
+    aggiungi(arch, {{"NumScheda", "000001"}, {"CodPrvNasc", "058   "}});
+    aggiungi(arch, {{"NumScheda", "000002"}, {"CodPrvRes", "   091"}});
+    aggiungi(arch, {{"NumScheda", "000003"}, {"CodPrvNasc", ""}, {"CodPrvRes", "1078"}});
+    aggiungi(arch, {{"NumScheda", "000004"}});
+
+    // Where each entry of the installed layout begins.
+    QHash<QString, QPair<int, int>> voce;
+    int at = 0;
+    for (const ombur::Voce &v : ombur::leggiTracciato(prog.file(QStringLiteral("Ombur/File_OMBUR.txt")))) {
+        voce.insert(v.Nome, {at, v.Larghezza});
+        at += v.Larghezza;
+    }
+    auto campo = [&](const QByteArray &riga, const char *nome) {
+        const auto [da, w] = voce.value(QLatin1String(nome));
+        return riga.mid(da, w);
+    };
+
+    frmOmburExp *f = frmOmburExp::Show();
+    dlg.answer(ui::Answer::Ok);
+    QTest::mouseClick(f->cbGenera, Qt::LeftButton);
+    const auto r = righe(FileEsportazione);
+    QCOMPARE(r.size(), 4);
+    const QList<QByteArray> nasc{campo(r[0], "CodPrvNasc"), campo(r[1], "CodPrvNasc"),
+                                 campo(r[2], "CodPrvNasc"), campo(r[3], "CodPrvNasc")};
+    const QList<QByteArray> res{campo(r[0], "CodPrvRes"), campo(r[1], "CodPrvRes"),
+                                campo(r[2], "CodPrvRes"), campo(r[3], "CodPrvRes")};
+    QCOMPARE(nasc, (QList<QByteArray>{"888888", "058091", "888888", "058091"}));
+    QCOMPARE(res, (QList<QByteArray>{"001078", "888888", "888888", "001078"}));
+    QCOMPARE(f->LblUnoDi->text(), QStringLiteral("Esportazione Ombur Terminata di 4 di 4 record"));
+    QCOMPARE(dlg.shown.size(), 1);
+    const QString msg = dlg.last().text;
+    QVERIFY2(msg.contains(QStringLiteral("3 valori di luogo che non sono codici di sei cifre")) &&
+                 msg.contains(QStringLiteral("il primo nella scheda PROVA 000001, campo CodPrvNasc")),
+             qPrintable(msg));
+    QCOMPARE(msg.count(QStringLiteral("\r\n- ")), 1);
+    QCOMPARE(dlg.last().icon, ui::Icon::Exclamation);
+    frmOmburExp::unload();
+
+    // The fixed record writes the province part as text, as it always has.
+    f = frmOmburExp::Show();
+    QTest::mouseClick(f->cbGenera, Qt::RightButton);
+    const auto x = righe(FileEsportazione);
+    QCOMPARE(x.size(), 4);
+    QCOMPARE(x[0].mid(24, 6), QByteArray("058001"));
+    QCOMPARE(x[1].mid(24, 6), QByteArray("058   "));
+    frmOmburExp::unload();
+    QVERIFY(!dlg.unexpected);
+}
+
+// A new output file is on the disk only with its name in its folder: both
+// exports sync the folder, and a sync the system refuses is told as a failed
+// write, never as an export that ended.
+void tst_EsportaOmbur::cartellaNonSalvata_data()
+{
+    QTest::addColumn<bool>("fisso");
+    QTest::newRow("layout export") << false;
+    QTest::newRow("fixed export") << true;
+}
+
+void tst_EsportaOmbur::cartellaNonSalvata()
+{
+    QFETCH(bool, fisso);
+    TestProgram prog;
+    auto &dlg = ui::ScriptedDialogs::install();
+    const QString arch = apriProva(prog);
+    aggiungi(arch, {});
+    const QString dest = FileEsportazione, cartella = QFileInfo(dest).absolutePath();
+    QVERIFY(!QFile::exists(dest));
+
+    const spia::Ripristina ripristina;
+    spia::azzera();
+    frmOmburExp *f = frmOmburExp::Show();
+    QTest::mouseClick(f->cbGenera, fisso ? Qt::RightButton : Qt::LeftButton);
+    QVERIFY(dlg.shown.isEmpty());
+    QVERIFY(spia::cartelle > 0);
+    QVERIFY2(spia::ultimaSincronizzata(cartella), spia::ultima.constData());
+    frmOmburExp::unload();
+
+    QVERIFY(QFile::remove(dest));
+    spia::azzera();
+    spia::errore = EIO;
+    f = frmOmburExp::Show();
+    dlg.answer(ui::Answer::Ok);
+    QTest::mouseClick(f->cbGenera, fisso ? Qt::RightButton : Qt::LeftButton);
+    spia::azzera();
+    QCOMPARE(dlg.shown.size(), 1);
+    const QString msg = dlg.last().text;
+    QVERIFY2(msg.contains(files::describeErrno(EIO)) && msg.contains(fisso ? dest : cartella),
+             qPrintable(msg));
+    QCOMPARE(dlg.last().icon, ui::Icon::Exclamation);
+    if (!fisso)
+        QCOMPARE(f->LblUnoDi->text(), QStringLiteral("Esportazione Ombur non riuscita"));
     frmOmburExp::unload();
     QVERIFY(!dlg.unexpected);
 }
