@@ -59,7 +59,7 @@ public:
     {
         const QByteArray u = sql.toUtf8();
         if (sqlite3_prepare_v2(h, u.constData(), int(u.size()), &m_s, nullptr) != SQLITE_OK) {
-            const QString err = QString::fromUtf8(sqlite3_errmsg(h));
+            const QString err = db::describe(h);
             sqlite3_finalize(m_s);
             m_s = nullptr;
             throw RuntimeError(err);
@@ -130,7 +130,7 @@ void ModelloSchede::leggiId()
     if (rc != SQLITE_DONE) {
         m_id.clear();
         m_complete = 0;
-        throw RuntimeError(QString::fromUtf8(sqlite3_errmsg(h)));
+        throw RuntimeError(db::describe(h));
     }
 }
 

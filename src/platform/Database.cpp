@@ -156,9 +156,10 @@ QString cause(int code, const QString &path) { return causeOf(code, path); }
 QString describe(int code, const QString &engineText, const QString &path)
 {
     const QString t = engineText.trimmed();
+    // The Italian names the cause: the engine's English would only say it again.
     const QString it = causeOf(kindOf(code, t), path);
     if (!it.isEmpty())
-        return t.isEmpty() ? it : it + QStringLiteral(" (") + t + QLatin1Char(')');
+        return it;
     // A table or a column gone: the file was changed outside the program.
     for (const auto &[engine, italian] :
          {std::pair{"no such table:", "manca la tabella"}, std::pair{"no such column:", "manca la colonna"}}) {
@@ -167,8 +168,8 @@ QString describe(int code, const QString &engineText, const QString &path)
             continue;
         const QString name = t.mid(at + qstrlen(engine)).trimmed();
         const QString where = path.isEmpty() ? QStringLiteral("Nel file") : QStringLiteral("Nel file %1").arg(path);
-        return QStringLiteral("%1 %2 %3, il file è stato alterato fuori dal programma (%4)")
-            .arg(where, QLatin1String(italian), name, t);
+        return QStringLiteral("%1 %2 %3, il file è stato alterato fuori dal programma")
+            .arg(where, QLatin1String(italian), name);
     }
     return t;
 }

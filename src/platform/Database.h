@@ -100,9 +100,9 @@ QString archiveVersion(const QString &path);
 inline const char *kCurrentVersion = "2010.01";
 
 // Text of a failed statement as shown to the operator: an Italian description of
-// the kind of failure (full disk, damaged file, file that cannot be opened, ...)
-// with the engine's own words after it for support. A full disk names the file
-// that could not be written, when it is known.
+// the kind of failure (full disk, damaged file, file that cannot be opened, ...);
+// the engine's own words only for a failure the Italian cannot name. A full disk
+// names the file that could not be written, when it is known.
 QString describe(const class QSqlError &e, const QString &path = QString());
 QString describe(int engineCode, const QString &engineText, const QString &path = QString());
 QString describe(sqlite3 *handle); // the last failure on that connection, naming its file

@@ -211,17 +211,23 @@ bool isReadOnly(const QString &path)
     return ::access(name.constData(), W_OK) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
+bool isUnreadable(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (::stat(name.constData(), &st) != 0)
+        return false;
+    return ::access(name.constData(), R_OK) != 0 || (st.st_mode & (S_IRUSR | S_IRGRP | S_IROTH)) == 0;
+}
+
 QString describeText(const QString &systemText)
 {
     // Qt's texts end with the system's own words for the failure.
     static const int kKnown[] = {ENOSPC, EDQUOT, ENAMETOOLONG, EACCES, EPERM, EROFS, EIO, EISDIR};
     for (int e : kKnown) {
         const QString words = QString::fromLocal8Bit(std::strerror(e));
-        if (systemText.contains(words, Qt::CaseInsensitive)) {
-            QString it = describeErrno(e);
-            it.truncate(it.lastIndexOf(QStringLiteral(" (")));
-            return it + QStringLiteral(" (") + systemText + QLatin1Char(')');
-        }
+        if (systemText.contains(words, Qt::CaseInsensitive))
+            return describeErrno(e);
     }
     return systemText;
 }
@@ -260,10 +266,11 @@ QString describeErrno(int err)
         it = QStringLiteral("Il file supera la dimensione consentita");
         break;
     default:
-        it = QStringLiteral("Errore del sistema");
-        break;
+        // Only here do the system's own words tell what the failure was.
+        return QStringLiteral("Errore del sistema (") + QString::fromLocal8Bit(std::strerror(err)) +
+               QLatin1Char(')');
     }
-    return it + QStringLiteral(" (") + QString::fromLocal8Bit(std::strerror(err)) + QLatin1Char(')');
+    return it;
 }
 
 void DeleteFile(const QString &path)

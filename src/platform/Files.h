@@ -36,11 +36,14 @@ bool RemoveIfExists(const QString &path);
 // its permissions give writing to no one (which a program run by the
 // administrator would otherwise pass over).
 bool isReadOnly(const QString &path);
+// True when the file may not be read at all, in the same two senses.
+bool isUnreadable(const QString &path);
 
-// Italian description of a system error number, the system's own text after it.
+// Italian description of a system error number; the system's own text only for
+// a failure the Italian does not name.
 QString describeErrno(int err);
-// The same for a text of the system (Qt's errorString()): Italian first when the
-// failure is one an operator can meet, the text after it.
+// The same for a text of the system (Qt's errorString()): the Italian alone when
+// the failure is one an operator can meet, the text itself otherwise.
 QString describeText(const QString &systemText);
 
 // The file name without its folder.

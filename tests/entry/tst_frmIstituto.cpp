@@ -399,7 +399,8 @@ private slots:
         }
         QVERIFY2(d.last().text.startsWith(QStringLiteral("L'istituto non è stato salvato.")),
                  qPrintable(d.last().text));
-        QVERIFY2(d.last().text.contains(QStringLiteral("bloccato")), qPrintable(d.last().text));
+        QVERIFY2(d.last().text.endsWith(QStringLiteral("Il file è bloccato da un altro programma")),
+                 qPrintable(d.last().text));
         r->TimerIstituti_Timer();
         editing(*r, "SALVA");
         QCOMPARE(contenuto(cod), prima);

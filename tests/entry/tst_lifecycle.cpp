@@ -504,6 +504,30 @@ private slots:
         QVERIFY(PerProve::FormPronto(*f));
     }
 
+    // An archive another program holds: the delete is refused in Italian alone,
+    // the engine's English ("database is locked") left out, and nothing is lost.
+    void cancellazioneBloccata()
+    {
+        const QString path = crea(*this, QStringLiteral("Prova"), 2);
+        frmQ40 *f = apri();
+        QVERIFY(f);
+        tick(f);
+        auto &d = ui::ScriptedDialogs::install();
+        {
+            db::Connection altro(path);
+            altro.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+            d.answer(ui::Answer::Yes).answer(ui::Answer::Ok);
+            f->cbCancella_Click();
+            altro.rollback();
+        }
+        QCOMPARE(d.shown.size(), 2);
+        QVERIFY2(d.last().text.startsWith(QStringLiteral("La scheda non è stata cancellata:")) &&
+                     d.last().text.endsWith(QStringLiteral("Il file è bloccato da un altro programma")),
+                 qPrintable(d.last().text));
+        QCOMPARE(f->NumSchede, 2);
+        QCOMPARE(righe(path), 2);
+    }
+
     void aggiuntaRifiutata()
     {
         const QString path = crea(*this, QStringLiteral("Prova"), 2);

@@ -132,7 +132,8 @@ private slots:
         QVERIFY(!QFile::exists(missing));
     }
 
-    // The failures an operator can meet read in Italian, the engine's words after them.
+    // The failures an operator can meet read in Italian, without the engine's
+    // English saying the same again.
     void italianFailures_data()
     {
         QTest::addColumn<int>("code");
@@ -147,6 +148,9 @@ private slots:
         QTest::newRow("column gone") << SQLITE_ERROR << "no such column: tabModQ40.MalfFet"
                                      << "Nel file manca la colonna tabModQ40.MalfFet";
         QTest::newRow("table gone") << SQLITE_ERROR << "no such table: tabInfo" << "Nel file manca la tabella tabInfo";
+        QTest::newRow("locked") << SQLITE_BUSY << "database is locked" << "bloccato da un altro programma";
+        QTest::newRow("read-only") << SQLITE_READONLY << "attempt to write a readonly database" << "sola lettura";
+        QTest::newRow("name too long, words only") << 0 << "File name too long" << "Nome del file troppo lungo";
     }
     void italianFailures()
     {
@@ -155,7 +159,7 @@ private slots:
         QFETCH(QString, italian);
         const QString d = db::describe(code, engine);
         QVERIFY2(d.contains(italian), qPrintable(d));
-        QVERIFY2(d.endsWith(QStringLiteral("(") + engine + QStringLiteral(")")), qPrintable(d));
+        QVERIFY2(!d.contains(engine) && !d.contains(QLatin1Char('(')), qPrintable(d));
     }
     void nameTooLongAndDamagedFile()
     {

@@ -118,19 +118,21 @@ private slots:
         QTest::newRow("too long") << ENAMETOOLONG << "Nome del file troppo lungo";
         QTest::newRow("denied") << EACCES << "Accesso negato";
         QTest::newRow("read-only") << EROFS << "Il disco è in sola lettura";
-        QTest::newRow("device") << EIO << "Errore di lettura o scrittura";
+        QTest::newRow("device") << EIO << "Errore di lettura o scrittura sul disco";
     }
+    // The Italian names the cause: the system's English is left out, and kept
+    // only for a failure the Italian cannot name.
     void italianWords()
     {
         QFETCH(int, err);
         QFETCH(QString, italian);
         const QString system = QString::fromLocal8Bit(std::strerror(err));
-        QVERIFY(files::describeErrno(err).startsWith(italian));
-        QVERIFY(files::describeErrno(err).endsWith(QStringLiteral("(") + system + QStringLiteral(")")));
+        QCOMPARE(files::describeErrno(err), italian);
         const QString qt = QStringLiteral("Cannot open /x/y for output: ") + system;
-        QCOMPARE(files::describeText(qt), files::describeErrno(err).section(QStringLiteral(" ("), 0, 0) +
-                                              QStringLiteral(" (") + qt + QStringLiteral(")"));
+        QCOMPARE(files::describeText(qt), italian);
         QCOMPARE(files::describeText(QStringLiteral("something else")), QStringLiteral("something else"));
+        const QString other = QString::fromLocal8Bit(std::strerror(EBUSY));
+        QCOMPARE(files::describeErrno(EBUSY), QStringLiteral("Errore del sistema (") + other + QLatin1Char(')'));
     }
 
     void lockClaims()
