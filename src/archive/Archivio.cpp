@@ -238,7 +238,13 @@ Apertura apri(const QString &chosen, void (*pump)())
     // Another copy of the program using it is told before anything is read.
     a.blocco = blocca(a.nome);
     // A file kept from writing is left exactly as it is: not even an interrupted
-    // write is rolled back into it.
+    // write is rolled back into it. One that cannot even be read is not called
+    // read-only.
+    if (files::isUnreadable(chosen))
+        throw RuntimeError(QStringLiteral("L'archivio %1 non si può leggere e non viene aperto.\r\n\r\n"
+                                          "Per usarlo, consentirne la lettura e la scrittura (proprietà "
+                                          "del file %2) e aprirlo di nuovo.")
+                               .arg(a.nome, chosen));
     if (files::isReadOnly(chosen))
         throw RuntimeError(QStringLiteral("L'archivio %1 è in sola lettura e non viene aperto: "
                                           "l'apertura lo compatta e vi si scrivono le schede.\r\n\r\n"

@@ -4,6 +4,7 @@
 #include "FailingDisk.h"
 #include "Files.h"
 #include "Error.h"
+#include "ErrorOf.h"
 #include "Lock.h"
 #include "JOL2000_Main.h"
 #include "ScriptedDialogs.h"
@@ -218,6 +219,7 @@ private slots:
         f->cbApri->click();
         QCOMPARE(d->messages().size(), 1);
         QVERIFY2(d->last().text.contains(says), qPrintable(d->last().text));
+        QVERIFY2(englishCause(d->last().text).isEmpty(), qPrintable(d->last().text));
         QCOMPARE(d->last().icon, ui::Icon::Critical);
         expectUnchanged();
         QCOMPARE(bytesOf(p), before);
@@ -235,6 +237,7 @@ private slots:
         f->cbApri->click();
         QCOMPARE(d->messages().size(), 1);
         QVERIFY2(d->last().text.contains(QStringLiteral("bloccato")), qPrintable(d->last().text));
+        QVERIFY2(englishCause(d->last().text).isEmpty(), qPrintable(d->last().text));
         expectUnchanged();
         other.rollback();
         QVERIFY(QFile::exists(p));
@@ -454,34 +457,44 @@ private slots:
     }
 
     // A read-only archive is refused, named, and left exactly as it is: its
-    // permissions, its content, even the journal of an interrupted write.
+    // permissions, its content, even the journal of an interrupted write. One
+    // that cannot even be read is refused the same way, not called read-only.
     void readOnly_data()
     {
         QTest::addColumn<bool>("crash");
-        QTest::newRow("plain") << false;
-        QTest::newRow("with the journal of a crash") << true;
+        QTest::addColumn<bool>("unreadable");
+        QTest::newRow("plain") << false << false;
+        QTest::newRow("with the journal of a crash") << true << false;
+        QTest::newRow("no reading either") << false << true;
     }
     void readOnly()
     {
         QFETCH(bool, crash);
+        QFETCH(bool, unreadable);
         const QString p = prog->file(QStringLiteral("Dati/Sola.Q40"));
         makeArchive(p);
         fill(p, 300);
         if (crash)
             QVERIFY(crashMidWrite(p, QStringLiteral("UPDATE tabModQ40 SET TipoIntAltro = randomblob(300)")));
         const QByteArray before = bytesOf(p), journal = bytesOf(p + QStringLiteral("-journal"));
-        const auto ro = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        const auto ro = unreadable ? QFileDevice::Permissions()
+                                   : QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
         QVERIFY(QFile::setPermissions(p, ro));
         d->choose(p);
         f->cbApri->click();
         QCOMPARE(d->messages().size(), 1);
-        QVERIFY2(d->last().text.startsWith(QStringLiteral("L'archivio Sola è in sola lettura")), qPrintable(d->last().text));
+        const QString atteso = unreadable ? QStringLiteral("L'archivio Sola non si può leggere")
+                                          : QStringLiteral("L'archivio Sola è in sola lettura");
+        QVERIFY2(d->last().text.startsWith(atteso), qPrintable(d->last().text));
+        QVERIFY2(unreadable != d->last().text.contains(QStringLiteral("sola lettura")), qPrintable(d->last().text));
         QVERIFY2(d->last().text.contains(p), qPrintable(d->last().text));
         expectUnchanged();
-        QCOMPARE(bytesOf(p), before);
         // The file's own bits (what this user may do is left out: the administrator may all).
         QCOMPARE(QFile::permissions(p) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
                  QFileDevice::Permissions(ro));
+        if (unreadable)
+            QVERIFY(QFile::setPermissions(p, QFileDevice::ReadOwner));
+        QCOMPARE(bytesOf(p), before);
         QCOMPARE(bytesOf(p + QStringLiteral("-journal")), journal);
         QVERIFY(!QFile::exists(prog->file(QStringLiteral("Dati/Sola.tmp"))));
     }
@@ -542,6 +555,7 @@ private slots:
         d->choose(p);
         f->cbApri->click();
         QCOMPARE(d->messages().size(), 1);
+        QVERIFY2(englishCause(d->last().text).isEmpty(), qPrintable(d->last().text));
         expectUnchanged();
         QCOMPARE(bytesOf(p), b);
         QVERIFY(!QFile::exists(prog->file(QStringLiteral("Dati/Guasto.tmp"))));
