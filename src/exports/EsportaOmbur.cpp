@@ -343,10 +343,8 @@ QString Difformita::testo() const
          "con caratteri che la codifica Windows-1252 non ha, scritti come \"?\""},
         {"numerico che non sta nella larghezza della sua voce, scritto come dato mancante",
          "numerici che non stanno nella larghezza della loro voce, scritti come dato mancante"},
-        {"di luogo che non è un codice di sei cifre (provincia o comune mancante), scritto come "
-         "dato mancante",
-         "di luogo che non sono codici di sei cifre (provincia o comune mancante), scritti come "
-         "dato mancante"},
+        {"di luogo che non è un codice di sei cifre, scritto come dato mancante",
+         "di luogo che non sono codici di sei cifre, scritti come dato mancante"},
         {"più lungo della larghezza della sua voce, tagliato a quella larghezza",
          "più lunghi della larghezza della loro voce, tagliati a quella larghezza"}};
     QString t = QStringLiteral("Alcuni valori non si potevano scrivere come dice il tracciato; "
