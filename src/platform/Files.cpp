@@ -198,6 +198,15 @@ bool isReadOnly(const QString &path)
     return ::access(name.constData(), W_OK) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
+bool isUnreadable(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st;
+    if (::stat(name.constData(), &st) != 0)
+        return false;
+    return ::access(name.constData(), R_OK) != 0 || (st.st_mode & (S_IRUSR | S_IRGRP | S_IROTH)) == 0;
+}
+
 QString describeText(const QString &systemText)
 {
     // Qt's texts end with the system's own words for the failure.
