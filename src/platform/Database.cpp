@@ -296,6 +296,10 @@ void install(const QString &from, const QString &to, Place how)
         throw RuntimeError(QStringLiteral("File non trovato: %1").arg(from));
     if (how == Place::New && QFileInfo::exists(to))
         throw RuntimeError(QStringLiteral("Il file esiste già: %1").arg(to));
+    if (how == Place::Replace && files::FileExists(to) && files::isUnreadable(to))
+        throw RuntimeError(QStringLiteral("Il file %1 non si può leggere né scrivere (accesso negato): non viene "
+                                          "sostituito.")
+                               .arg(to));
     if (how == Place::Replace && files::FileExists(to) && files::isReadOnly(to))
         throw RuntimeError(QStringLiteral("Il file %1 è in sola lettura: non viene sostituito.").arg(to));
     makeWay(to);

@@ -269,6 +269,15 @@ private slots:
         QVERIFY2(e.contains(QStringLiteral("sola lettura")), qPrintable(e));
         QCOMPARE(rowsOf(p, QStringLiteral("old")), qMakePair(100, 100));
         QVERIFY(QFile::exists(fresh));
+
+        // A file nobody may read is not called read-only.
+        QVERIFY(QFile::setPermissions(p, {}));
+        const QString closed = errorOf([&] { db::install(fresh, p, db::Place::Replace); });
+        QVERIFY2(closed.contains(QStringLiteral("non si può leggere")) && !closed.contains(QStringLiteral("sola lettura")),
+                 qPrintable(closed));
+        QVERIFY(QFile::setPermissions(p, QFileDevice::ReadOwner));
+        QCOMPARE(rowsOf(p, QStringLiteral("old")), qMakePair(100, 100));
+        QVERIFY(QFile::exists(fresh));
     }
 
     // A read-only file with an interrupted write cannot be brought back: said in
