@@ -98,8 +98,8 @@ struct Apertura
     std::shared_ptr<files::Lock> blocco; // the claim on it, for the module state to keep
 };
 // Throws RuntimeError for a file that cannot be opened as an archive (left as it
-// was), a file outside "Dati", a file whose name does not end in ".Q40" or whose
-// name refuses (nomeRifiutato), a symbolic link (neither it nor the file it names
+// was), a file outside "Dati", a file whose name does not end in ".Q40" or is one
+// that no archive may have (nomeRifiutato), a symbolic link (neither it nor the file it names
 // is touched), a locked file, an archive that another copy of the program holds
 // (refused before anything is read) or a failed compaction (the archive as it
 // was), a file that may not be read or a read-only file (left as they are). A

@@ -46,9 +46,9 @@ public:
     // "Dati" in one transaction and moves it to `risultato` only when complete:
     // an existing `risultato` is replaced only with `sovrascrivi`, after its
     // journal. Nothing is left behind by a failure, and what a stopped merge left
-    // goes at the next one. A result whose name refuses (nomeRisultatoRifiutato)
-    // is refused before anything is done. Returns the number of records of the
-    // result. Throws RuntimeError.
+    // goes at the next one. A result named as no result may be
+    // (nomeRisultatoRifiutato) is refused before anything is done. Returns the
+    // number of records of the result. Throws RuntimeError.
     int esegui(const QStringList &sorgenti, const QString &risultato, qint16 anno, bool sovrascrivi);
 };
 

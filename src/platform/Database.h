@@ -84,9 +84,9 @@ void makeWay(const QString &path);
 
 // Puts the complete database file `from` at `to` in one atomic rename, the folder
 // synced after it: only when nothing is there, or in place of the file there with
-// `replace` (a read-only file, or one nobody may read, is never replaced). Way is made first (makeWay), so
-// the file at `to` opens exactly as it was written. Both in one folder. Throws
-// RuntimeError, `to` then as it was.
+// `replace` (a read-only file, or one nobody may read, is never replaced). Way is
+// made first (makeWay), so the file at `to` opens exactly as it was written. Both
+// in one folder. Throws RuntimeError, `to` then as it was.
 enum class Place { New, Replace };
 void install(const QString &from, const QString &to, Place how);
 
