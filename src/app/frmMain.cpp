@@ -252,6 +252,11 @@ void frmMain::cbNuovo_Click()
                    ui::Icon::Critical, QStringLiteral("JOL-2010"));
         return;
     }
+    const QString rifiuto = archivio::nomeRifiutato(nome);
+    if (!rifiuto.isEmpty()) {
+        ui::msgBox(rifiuto, ui::Buttons::Ok, ui::Icon::Critical, QStringLiteral("JOL-2010"));
+        return;
+    }
     const QString anno = ui::inputBox(QStringLiteral("INSERIRE ANNO DI RIFERIMENTO \r\n\r\nDEI MODELLI Q.40"),
                                       QStringLiteral("JOL-2010"),
                                       QString::number(QDate::currentDate().year()));

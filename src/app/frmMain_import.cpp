@@ -130,6 +130,12 @@ void frmMain::cbImporta_Click()
         codici().chiudi();
         return;
     }
+    // The archive's name obeys the rule of every archive's name.
+    if (const QString rifiuto = archivio::nomeRifiutato(nome); !rifiuto.isEmpty()) {
+        ui::msgBox(rifiuto, ui::Buttons::Ok, ui::Icon::Critical, kTitolo);
+        codici().chiudi();
+        return;
+    }
     std::shared_ptr<files::Lock> blocco;
     try {
         archivio::ensureDatiFolder();

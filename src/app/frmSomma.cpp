@@ -235,6 +235,12 @@ void frmSomma::cbSomma_Click()
         txtNomeFileSomma->setFocus();
         return;
     }
+    if (const QString rifiuto = archivio::nomeRisultatoRifiutato(nome); !rifiuto.isEmpty()) {
+        ui::setArrow();
+        errore(rifiuto);
+        txtNomeFileSomma->setFocus();
+        return;
+    }
 
     QStringList sorgenti;
     for (int i = 0; i < lbFileSomma->count(); ++i)

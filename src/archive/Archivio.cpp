@@ -26,6 +26,23 @@ void ensureDatiFolder()
         files::CreateFolder(datiFolder());
 }
 
+QString nomeRifiutato(const QString &nome)
+{
+    if (nome.isEmpty())
+        return QStringLiteral("Il nome dell'archivio è vuoto.");
+    if (nome.startsWith(QLatin1Char('.')))
+        return QStringLiteral("Il nome di un archivio non può cominciare con un punto (\"%1\").").arg(nome);
+    // The claim is named by the folded name, which may be longer.
+    const qsizetype bytes =
+        qMax(QFile::encodeName(nome).size(), QFile::encodeName(nome.toCaseFolded()).size());
+    if (bytes > kNomeMax)
+        return QStringLiteral("Nome troppo lungo: il nome di un archivio può avere al più %1 caratteri "
+                              "(una lettera accentata ne conta due), questo ne ha %2.")
+            .arg(kNomeMax)
+            .arg(bytes);
+    return QString();
+}
+
 void createFromTemplate(const QString &path, const QString &annoRil, const QString &operatore)
 {
     if (QFileInfo::exists(path))
@@ -230,21 +247,34 @@ Apertura apri(const QString &chosen, void (*pump)())
     if (QFileInfo(fi.absolutePath()).canonicalFilePath() != QFileInfo(datiFolder()).canonicalFilePath())
         throw RuntimeError(QStringLiteral("L'archivio deve trovarsi nella cartella Dati del programma:\r\n%1")
                                .arg(datiFolder()));
+    // A link is refused: its file is elsewhere, and the compaction would put a copy
+    // in its place that the file it names never sees.
+    if (fi.isSymLink())
+        throw RuntimeError(QStringLiteral("Il file %1 è un collegamento a un altro file (%2) e non viene "
+                                          "aperto: si aprono solo gli archivi che stanno nella cartella Dati.")
+                               .arg(chosen, fi.symLinkTarget()));
     if (!fi.isFile())
         throw RuntimeError(QStringLiteral("File non trovato: %1").arg(chosen));
-    Apertura a;
     const QString fileName = fi.fileName();
+    if (!fileName.endsWith(QStringLiteral(".Q40"), Qt::CaseInsensitive))
+        throw RuntimeError(QStringLiteral("Il file %1 non è un archivio: gli archivi hanno l'estensione .Q40. "
+                                          "Il file non è stato aperto né cambiato.")
+                               .arg(chosen));
+    Apertura a;
     a.nome = fileName.left(fileName.size() - 4);
+    const QString rifiuto = nomeRifiutato(a.nome);
+    if (!rifiuto.isEmpty())
+        throw RuntimeError(QStringLiteral("Il file %1 non viene aperto. %2").arg(chosen, rifiuto));
     // Another copy of the program using it is told before anything is read.
     a.blocco = blocca(a.nome);
-    // A file kept from writing is left exactly as it is: not even an interrupted
-    // write is rolled back into it. One that cannot even be read is not called
-    // read-only.
+    // A file kept from reading is not a read-only one: nothing of it can be used.
     if (files::isUnreadable(chosen))
-        throw RuntimeError(QStringLiteral("L'archivio %1 non si può leggere e non viene aperto.\r\n\r\n"
-                                          "Per usarlo, consentirne la lettura e la scrittura (proprietà "
-                                          "del file %2) e aprirlo di nuovo.")
+        throw RuntimeError(QStringLiteral("L'archivio %1 non si può leggere: i permessi del file %2 non "
+                                          "consentono di leggerlo (accesso negato).\r\n\r\n"
+                                          "Per usarlo, consentirne la lettura e la scrittura e aprirlo di nuovo.")
                                .arg(a.nome, chosen));
+    // A file kept from writing is left exactly as it is: not even an interrupted
+    // write is rolled back into it.
     if (files::isReadOnly(chosen))
         throw RuntimeError(QStringLiteral("L'archivio %1 è in sola lettura e non viene aperto: "
                                           "l'apertura lo compatta e vi si scrivono le schede.\r\n\r\n"

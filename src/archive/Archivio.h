@@ -17,6 +17,20 @@ QString pathOf(const QString &nome);        // Dati/<nome>.Q40
 QString templatePath();                     // program folder + "/vuoto.dat"
 void ensureDatiFolder();                    // creates "Dati" when missing; throws RuntimeError
 
+// The longest name of an archive, counted in bytes of its file name: the file
+// system's limit for one name (255) less the longest ending that the program
+// gives a file beside an archive, the journal of an import's working copy
+// ("<name>.Q40-imp-journal"; the others are shorter: "<name>.Q40-journal",
+// "<name>.tmp-journal", ".somma-<name>-journal", "<name>.log-imp").
+inline constexpr int kNomeMax = 255 - 16;
+
+// Why `nome` cannot name an archive of "Dati", in words for the operator; ""
+// when it can. Every way of making an archive or opening one asks it: a name
+// is not empty, does not begin with a dot (a hidden file, and the working files
+// of the program are named so) and is not longer than kNomeMax ("nome troppo
+// lungo").
+QString nomeRifiutato(const QString &nome);
+
 // Copies the template to `path` (never overwriting) and writes the tabInfo row.
 // On any failure after the copy the half-made file is removed, so that no
 // archive without its tabInfo row is left behind. Throws RuntimeError.
@@ -84,12 +98,14 @@ struct Apertura
     std::shared_ptr<files::Lock> blocco; // the claim on it, for the module state to keep
 };
 // Throws RuntimeError for a file that cannot be opened as an archive (left as it
-// was), a file outside "Dati", a locked file, an archive that another copy of the
-// program holds (refused before anything is read) or a failed compaction (the
-// archive as it was), a read-only file (left as it is). A file whose extension
-// differs in case from ".Q40" is renamed to it, so that it is reached by its name
-// as every archive is. A refused version returns with accettato false, the file
-// untouched.
+// was), a file outside "Dati", a file whose name does not end in ".Q40" or is one
+// that no archive may have (nomeRifiutato), a symbolic link (neither it nor the file it names
+// is touched), a locked file, an archive that another copy of the program holds
+// (refused before anything is read) or a failed compaction (the archive as it
+// was), a file that may not be read or a read-only file (left as they are). A
+// file whose extension differs in case from ".Q40" is renamed to it, so that it
+// is reached by its name as every archive is. A refused version returns with
+// accettato false, the file untouched.
 Apertura apri(const QString &chosen, void (*pump)() = nullptr);
 
 } // namespace archivio

@@ -75,11 +75,27 @@ RuntimeError illeggibile(const db::Connection &sc, const QString &risultato)
 
 } // namespace
 
+QString nomeRisultatoRifiutato(const QString &nome)
+{
+    const QString rifiuto = nomeRifiutato(nome);
+    if (!rifiuto.isEmpty())
+        return rifiuto;
+    for (const QString &side : db::sideFiles(QString()))
+        if (nome.endsWith(side, Qt::CaseInsensitive))
+            return QStringLiteral("Il nome del File Risultante non può finire con \"%1\": è la desinenza dei "
+                                  "file di lavoro del programma. Scegli un altro nome.")
+                .arg(side);
+    return QString();
+}
+
 void pulisciSomme()
 {
     const QStringList names = QDir(datiFolder()).entryList({kLavoro + QLatin1Char('*')},
                                                            QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &n : names) {
+        // An archive is never a working file, whatever its name.
+        if (isArchivio(n))
+            continue;
         QString nome = n.mid(kLavoro.size());
         for (const QString &side : db::sideFiles(QString()))
             if (nome.endsWith(side))
@@ -135,6 +151,9 @@ qint16 FileAnnoRil(const QString &nomeFile)
 
 int Somma::esegui(const QStringList &sorgenti, const QString &risultato, qint16 anno, bool sovrascrivi)
 {
+    const QString nomeRisultato = QFileInfo(risultato).completeBaseName();
+    if (const QString rifiuto = nomeRisultatoRifiutato(nomeRisultato); !rifiuto.isEmpty())
+        throw RuntimeError(rifiuto);
     // What stopped merges left goes first, as nobody is using it any more.
     pulisciSomme();
     for (const QString &s : sorgenti) {
@@ -148,7 +167,6 @@ int Somma::esegui(const QStringList &sorgenti, const QString &risultato, qint16 
     if (!sovrascrivi && QFileInfo::exists(risultato))
         throw RuntimeError(QStringLiteral("Il file esiste già: %1").arg(risultato));
     // The result is never replaced under another copy of the program that has it open.
-    const QString nomeRisultato = QFileInfo(risultato).completeBaseName();
     const auto claim = blocca(nomeRisultato);
 
     // The result is built beside its place and moved there whole; until then, any

@@ -19,6 +19,12 @@ qint16 FileAnnoRil(const QString &nomeFile);
 // "" when there is none.
 QString archivioEsistente(const QString &nomeFile);
 
+// Why `nome` cannot name the result of a merge; "" when it can: the rule of every
+// archive's name (nomeRifiutato), and no name ending as the engine's side files
+// do ("-journal", "-wal", "-shm"), which the clean-up of stopped merges would
+// take for a side file of the working file of another result.
+QString nomeRisultatoRifiutato(const QString &nome);
+
 // Removes what stopped merges left in "Dati" (their working files), except for a
 // result that another copy of the program is making.
 void pulisciSomme();
@@ -40,8 +46,9 @@ public:
     // "Dati" in one transaction and moves it to `risultato` only when complete:
     // an existing `risultato` is replaced only with `sovrascrivi`, after its
     // journal. Nothing is left behind by a failure, and what a stopped merge left
-    // goes at the next one. Returns the number of records of the result.
-    // Throws RuntimeError.
+    // goes at the next one. A result named as no result may be
+    // (nomeRisultatoRifiutato) is refused before anything is done. Returns the
+    // number of records of the result. Throws RuntimeError.
     int esegui(const QStringList &sorgenti, const QString &risultato, qint16 anno, bool sovrascrivi);
 };
 

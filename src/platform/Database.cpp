@@ -205,8 +205,11 @@ void discard(const QString &path)
 namespace {
 
 // Opens the file for writing and reads its schema, which is when the engine rolls
-// back a write that a crash cut short. The engine's failure code, 0 when done.
-int rollBack(const QString &path, QString *text)
+// back a write that a crash cut short. With `claimWrite` it then takes the
+// file's write lock and gives it back at once: a read passes beside a write in
+// progress, this does not. The engine's failure code, 0 when done.
+enum class Scrittura { Lascia, Prova };
+int rollBack(const QString &path, QString *text, Scrittura claimWrite = Scrittura::Lascia)
 {
     sqlite3 *h = nullptr;
     const QByteArray uri = uriOf(path, Connection::ReadWrite).toUtf8();
@@ -214,6 +217,11 @@ int rollBack(const QString &path, QString *text)
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(h, 250);
         rc = sqlite3_exec(h, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    }
+    if (rc == SQLITE_OK && claimWrite == Scrittura::Prova) {
+        rc = sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     if (rc != SQLITE_OK) {
         rc = h ? sqlite3_extended_errcode(h) : rc;
@@ -265,15 +273,17 @@ void makeWay(const QString &path)
     for (const QString &f : sideFiles(path))
         if (QFileInfo::exists(f))
             present << f;
-    if (present.isEmpty())
-        return;
     if (files::FileExists(path)) {
         // The old file takes its journal back. When it cannot (it is damaged, or
         // cannot be written), the journal goes with it: it is being replaced.
-        const int rc = rollBack(path, nullptr);
+        // Whoever holds its write lock is writing it, journal or not yet: the
+        // file, and what stands beside it, stay theirs.
+        const int rc = rollBack(path, nullptr, Scrittura::Prova);
         if (busy(rc))
             throw inUse(path);
     }
+    if (present.isEmpty())
+        return;
     for (const QString &f : present)
         if (!files::RemoveIfExists(f))
             throw RuntimeError(QStringLiteral("Impossibile eliminare il file %1: %2")
@@ -287,6 +297,10 @@ void install(const QString &from, const QString &to, Place how)
         throw RuntimeError(QStringLiteral("File non trovato: %1").arg(from));
     if (how == Place::New && QFileInfo::exists(to))
         throw RuntimeError(QStringLiteral("Il file esiste già: %1").arg(to));
+    if (how == Place::Replace && files::FileExists(to) && files::isUnreadable(to))
+        throw RuntimeError(QStringLiteral("Il file %1 non si può leggere né scrivere (accesso negato): non viene "
+                                          "sostituito.")
+                               .arg(to));
     if (how == Place::Replace && files::FileExists(to) && files::isReadOnly(to))
         throw RuntimeError(QStringLiteral("Il file %1 è in sola lettura: non viene sostituito.").arg(to));
     makeWay(to);

@@ -77,15 +77,16 @@ void recover(const QString &path);
 // there, new or in place of the file there). What stands beside that name belongs
 // to the file there, never to the one coming: an interrupted write is first rolled
 // back into the file there, so that it is whole should the new one not arrive;
-// then whatever is left beside it goes. Throws RuntimeError when another program
-// is writing the file there or a side file cannot be removed.
+// then whatever is left beside it goes. Throws RuntimeError when another
+// connection is writing the file there (it holds the file's write lock, whether
+// its journal is made yet or not) or a side file cannot be removed.
 void makeWay(const QString &path);
 
 // Puts the complete database file `from` at `to` in one atomic rename, the folder
 // synced after it: only when nothing is there, or in place of the file there with
-// `replace` (a read-only file is never replaced). Way is made first (makeWay), so
-// the file at `to` opens exactly as it was written. Both in one folder. Throws
-// RuntimeError, `to` then as it was.
+// `replace` (a read-only file, or one nobody may read, is never replaced). Way is
+// made first (makeWay), so the file at `to` opens exactly as it was written. Both
+// in one folder. Throws RuntimeError, `to` then as it was.
 enum class Place { New, Replace };
 void install(const QString &from, const QString &to, Place how);
 

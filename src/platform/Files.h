@@ -36,7 +36,8 @@ bool RemoveIfExists(const QString &path);
 // its permissions give writing to no one (which a program run by the
 // administrator would otherwise pass over).
 bool isReadOnly(const QString &path);
-// True when the file may not be read at all, in the same two senses.
+// True when the file may not be read at all: the system refuses it to this user,
+// or its permissions give reading to no one (mode 000 and the like).
 bool isUnreadable(const QString &path);
 
 // Italian description of a system error number; the system's own text only for

@@ -226,6 +226,57 @@ private slots:
         QCOMPARE(QDir(prog->dati()).entryList({QStringLiteral("*.tmp")}, QDir::Files), QStringList());
     }
 
+    // What the dialog can hand over that is no archive of "Dati" to open: a file of
+    // another extension (it would be renamed), a name that no archive may have, a
+    // link (its file would be replaced by a copy), a file nobody may read (which is
+    // not a read-only one). Each is refused, and "Dati" and the file stay as they were.
+    void refusedFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("says");
+        const QString ext = QStringLiteral("non è un archivio: gli archivi hanno l'estensione .Q40");
+        QTest::newRow("another extension") << "Copia.bak" << ext;
+        QTest::newRow("a name of four letters") << "A.db" << ext;
+        QTest::newRow("no name") << ".Q40" << "Il nome dell'archivio è vuoto";
+        QTest::newRow("hidden") << ".Nascosto.Q40" << "non può cominciare con un punto";
+        QTest::newRow("240 letters") << QString(240, QLatin1Char('a')) + QStringLiteral(".Q40")
+                                     << "Nome troppo lungo";
+        QTest::newRow("link") << "Remoto.Q40" << "è un collegamento a un altro file";
+        QTest::newRow("mode 000") << "Chiuso.Q40" << "non si può leggere";
+    }
+    void refusedFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, says);
+        const QString p = prog->file(QStringLiteral("Dati/") + name);
+        const bool link = name == QLatin1String("Remoto.Q40"), chiuso = name == QLatin1String("Chiuso.Q40");
+        const QString target = link ? prog->file(QStringLiteral("Remoto.Q40")) : p;
+        makeArchive(target);
+        fill(target, 2);
+        if (link)
+            QVERIFY(QFile::link(target, p));
+        const QByteArray before = bytesOf(target);
+        if (chiuso)
+            QVERIFY(QFile::setPermissions(p, {}));
+        const auto all = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+        const QStringList dati = QDir(prog->dati()).entryList(all);
+        d->choose(p);
+        f->cbApri->click();
+        QCOMPARE(d->messages().size(), 1);
+        QVERIFY2(d->last().text.contains(says), qPrintable(d->last().text));
+        QVERIFY2(!d->last().text.contains(QStringLiteral("sola lettura")), qPrintable(d->last().text));
+        QCOMPARE(d->last().icon, ui::Icon::Critical);
+        expectUnchanged();
+        QCOMPARE(QDir(prog->dati()).entryList(all), dati);
+        QCOMPARE(QFileInfo(p).isSymLink(), link);
+        if (chiuso) {
+            QCOMPARE(QFile::permissions(p) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+                     QFileDevice::Permissions());
+            QVERIFY(QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        }
+        QCOMPARE(bytesOf(target), before);
+    }
+
     void lockedFile()
     {
         const QString p = prog->file(QStringLiteral("Dati/Occupato.Q40"));

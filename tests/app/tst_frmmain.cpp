@@ -6,6 +6,7 @@
 #include "TestProgram.h"
 #include "Archivio.h"
 #include "Avvio.h"
+#include "Somma.h"
 #include "Text.h"
 #include "Wiring.h"
 #include "frmMain.h"
@@ -288,6 +289,18 @@ private slots:
         QTest::newRow("2013") << QStringList{"Nuovo", "2013"} << year;
         QTest::newRow("abc") << QStringList{"Nuovo", "abc"} << year;
         QTest::newRow("year cancelled") << QStringList{"Nuovo", ""} << QString();
+        // A name beginning with a dot is a hidden file, and the program's own working
+        // files are named so: the clean-up of stopped merges would take ".somma-Mio" for one.
+        const QString dot = QStringLiteral("Il nome di un archivio non può cominciare con un punto (\"%1\").");
+        QTest::newRow(".somma-Mio") << QStringList{".somma-Mio"} << dot.arg(".somma-Mio");
+        QTest::newRow(".Nascosto") << QStringList{".Nascosto"} << dot.arg(".Nascosto");
+        QTest::newRow("..") << QStringList{".."} << dot.arg("..");
+        // One limit with the merge, from the longest name made beside an archive.
+        const QString lungo = QStringLiteral("Nome troppo lungo: il nome di un archivio può avere al più 239 "
+                                             "caratteri (una lettera accentata ne conta due), questo ne ha %1.");
+        QTest::newRow("240 letters") << QStringList{QString(240, QLatin1Char('a'))} << lungo.arg(240);
+        QTest::newRow("251 letters") << QStringList{QString(251, QLatin1Char('a'))} << lungo.arg(251);
+        QTest::newRow("120 accented letters") << QStringList{QString(120, QChar(0xE0))} << lungo.arg(240);
         QTest::newRow("existing file") << QStringList{"Primo", "2010"}
                                        << QStringLiteral("Esiste già un file di dati con quel nome");
         // Names of archives compare without case, as the records' NomeFile does.
@@ -316,7 +329,7 @@ private slots:
         QCOMPARE(d.pending(), 0);
         QVERIFY(mainState() == s);
         QCOMPARE(digest(primo), before);
-        QCOMPARE(QDir(prog.dati()).entryList(QDir::Files), QStringList{QStringLiteral("Primo.Q40")});
+        QCOMPARE(QDir(prog.dati()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Primo.Q40")});
         QVERIFY(!QApplication::overrideCursor());
         if (message.isEmpty()) {
             QCOMPARE(d.messages(), QStringList());
@@ -325,6 +338,30 @@ private slots:
             QCOMPARE(d.last().title, QStringLiteral("JOL-2010"));
             QCOMPARE(d.last().icon, message.startsWith(QLatin1String("Esiste")) ? ui::Icon::None : ui::Icon::Critical);
         }
+    }
+
+    // The longest name that passes makes an archive that opens, is compacted and
+    // counted, and is offered to the merge.
+    void longestName()
+    {
+        TestProgram prog;
+        frmMain *f = frmMain::instance();
+        auto &d = ui::ScriptedDialogs::install();
+        const QString nome(archivio::kNomeMax, QLatin1Char('a'));
+        d.type(nome).type(QStringLiteral("2010"));
+        f->cbNuovo->click();
+        QCOMPARE(d.messages(), QStringList());
+        QCOMPARE(NomeArchivio, nome);
+        const QString path = archivio::pathOf(nome);
+        execSql(path, QStringLiteral("INSERT INTO tabModQ40 (NomeFile, NumScheda) VALUES ('x', '000001')"));
+        NomeArchivio.clear();
+        d.choose(path);
+        f->cbApri->click();
+        QVERIFY2(d.messages().isEmpty(), qPrintable(d.messages().join('|')));
+        QCOMPARE(NomeArchivio, nome);
+        QCOMPARE(NumRecord, 1);
+        QCOMPARE(archivio::archiviInDati(), QStringList{nome + QStringLiteral(".Q40")});
+        QVERIFY(!d.unexpected);
     }
 
     void failureAfterCopyLeavesNoHalfArchive()

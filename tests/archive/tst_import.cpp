@@ -604,6 +604,42 @@ private slots:
         QCOMPARE(archivio::countRecords(archivio::pathOf(QStringLiteral("ripresa"))), 2);
     }
 
+    // The archive named after the file obeys the rule of every archive's name:
+    // not hidden, not longer than the longest name that Nuovo and the merge make.
+    // A refused name stops the run with nothing made.
+    void archiveName_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("hidden") << ".Nascosto.csv" << "non può cominciare con un punto";
+        QTest::newRow("240 letters") << QString(240, QLatin1Char('d')) + QStringLiteral(".csv")
+                                     << "Nome troppo lungo";
+        QTest::newRow("239 letters") << QString(239, QLatin1Char('d')) + QStringLiteral(".csv") << QString();
+    }
+    void archiveName()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, says);
+        QDir().mkpath(prog->dati());
+        const QString nome = file.left(file.size() - 4);
+        if (says.isEmpty()) {
+            run(source(file, joined({header(), line()})));
+            QCOMPARE(dlg->messages(), QStringList());
+            QCOMPARE(NomeArchivio, nome);
+            QCOMPARE(archivio::countRecords(archivio::pathOf(nome)), 1);
+            QCOMPARE(datiFiles(*prog), (QStringList{nome + ".Q40", nome + ".log"}));
+            return;
+        }
+        const MainState before = mainState();
+        run(source(file, joined({header(), line()})));
+        QCOMPARE(dlg->messages().size(), 1);
+        QVERIFY2(dlg->last().text.contains(says), qPrintable(dlg->last().text));
+        QCOMPARE(dlg->last().icon, ui::Icon::Critical);
+        QCOMPARE(dlg->pending(), 0);
+        QCOMPARE(QDir(prog->dati()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        QCOMPARE(mainState(), before);
+    }
+
     // Names of archives compare without case: "prova" cannot stand beside "Prova".
     void nameTakenInAnotherCase()
     {

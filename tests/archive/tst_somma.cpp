@@ -5,6 +5,7 @@
 #include "Crash.h"
 #include "Database.h"
 #include "Error.h"
+#include "ErrorOf.h"
 #include "Files.h"
 #include "Lock.h"
 #include "JOL2000_Main.h"
@@ -131,6 +132,8 @@ private slots:
     void duplicati();
     void sovrascrittura();
     void rifiuti();
+    void nomiRisultato_data();
+    void nomiRisultato();
     void sovrascritturaDopoCrash_data();
     void sovrascritturaDopoCrash();
     void sommaInterrotta_data();
@@ -377,6 +380,69 @@ void tst_Somma::rifiuti()
     QCOMPARE(QDir(p.dati()).entryList(QDir::Files | QDir::Hidden).size(), 4);
 }
 
+// The result's name: the rule of every archive's name, and no ending of the
+// engine's side files (the clean-up of stopped merges would take the working file
+// of "x-journal" for a side file of the working file of "x"). A refused name
+// leaves nothing in "Dati"; the longest name that passes makes an archive that
+// opens.
+void tst_Somma::nomiRisultato_data()
+{
+    QTest::addColumn<QString>("nome");
+    QTest::addColumn<QString>("dice");
+    const QString lungo = QStringLiteral("Nome troppo lungo: il nome di un archivio può avere al più 239 caratteri");
+    QTest::newRow("-journal") << "x-journal" << "non può finire con \"-journal\"";
+    QTest::newRow("-WAL") << "x-WAL" << "non può finire con \"-wal\"";
+    QTest::newRow("-shm") << "Somma-shm" << "non può finire con \"-shm\"";
+    QTest::newRow("240 letters") << QString(240, QLatin1Char('s')) << lungo;
+    QTest::newRow("120 accented letters") << QString(120, QChar(0xE8)) << lungo;
+    QTest::newRow("239 letters") << QString(239, QLatin1Char('s')) << QString();
+}
+
+void tst_Somma::nomiRisultato()
+{
+    QFETCH(QString, nome);
+    QFETCH(QString, dice);
+    TestProgram p;
+    files::CreateFolder(p.dati());
+    crea(p, QStringLiteral("A.Q40"), QStringLiteral("2010"), {"A/000001/1"});
+    crea(p, QStringLiteral("B.Q40"), QStringLiteral("2010"), {"B/000001/2"});
+    auto &dlg = ui::ScriptedDialogs::install();
+    frmSomma *f = frmSomma::Show();
+    scegli(f, QStringLiteral("A.Q40"));
+    scegli(f, QStringLiteral("B.Q40"));
+    f->txtNomeFileSomma->setText(nome);
+    if (!dice.isEmpty())
+        dlg.answer(ui::Answer::Ok);
+    f->cbSomma_Click();
+    QVERIFY(!dlg.unexpected);
+    QCOMPARE(dlg.pending(), 0);
+    if (!dice.isEmpty()) {
+        QCOMPARE(dlg.messages().size(), 1);
+        QVERIFY2(dlg.last().text.contains(dice), qPrintable(dlg.last().text));
+        QCOMPARE(dlg.last().icon, ui::Icon::Critical);
+        QCOMPARE(tutto(p), (QStringList{"A.Q40", "B.Q40"}));
+        // Refused below the window too.
+        archivio::Somma s;
+        const QString e = errorOf([&] {
+            s.esegui({p.dati() + QStringLiteral("/A.Q40"), p.dati() + QStringLiteral("/B.Q40")},
+                     p.dati() + QLatin1Char('/') + nome + QStringLiteral(".Q40"), 2010, false);
+        });
+        QVERIFY2(e.contains(dice), qPrintable(e));
+        QCOMPARE(tutto(p), (QStringList{"A.Q40", "B.Q40"}));
+        return;
+    }
+    QCOMPARE(dlg.messages(), QStringList());
+    const QString out = p.dati() + QLatin1Char('/') + nome + QStringLiteral(".Q40");
+    QCOMPARE(righe(out), (QStringList{"A/000001/1", "B/000001/2"}));
+    frmSomma::unload();
+    dlg.choose(out);
+    frmMain::instance()->cbApri->click();
+    QVERIFY2(dlg.messages().isEmpty(), qPrintable(dlg.messages().join('|')));
+    QCOMPARE(NomeArchivio, nome);
+    QCOMPARE(NumRecord, 2);
+    frmMain::unload();
+}
+
 // An archive overwritten by a merge after a crash cut one of its writes short:
 // its journal, or whatever stood beside it, goes with it, and the result opens
 // as the merge wrote it, with nothing of the old archive.
@@ -462,6 +528,8 @@ void tst_Somma::sommaInterrotta()
 
     // Another copy of the program merging into "Altro" meanwhile.
     QFile(p.dati() + QStringLiteral("/.somma-Altro")).open(QIODevice::WriteOnly);
+    // An archive under such a name (an earlier edition let one be made) is no working file.
+    crea(p, QStringLiteral(".somma-Mio.Q40"), QStringLiteral("2010"), {"Mio/000001/1"});
     files::Lock altraCopia(p.dati() + QStringLiteral("/.blocchi/altro.lck"), QStringLiteral("occupato"));
 
     if (avvio) {
@@ -472,9 +540,9 @@ void tst_Somma::sommaInterrotta()
         archivio::Somma s;
         QCOMPARE(s.esegui({a, b}, out, 2010, false), 1000);
     }
-    QStringList attesi{".blocchi/altro.lck", ".somma-Altro", "A.Q40", "B.Q40"};
+    QStringList attesi{".blocchi/altro.lck", ".somma-Altro", ".somma-Mio.Q40", "A.Q40", "B.Q40"};
     if (!avvio)
-        attesi.insert(4, QStringLiteral("Somma.Q40"));
+        attesi.insert(5, QStringLiteral("Somma.Q40"));
     QCOMPARE(tutto(p), attesi);
 }
 

@@ -13,6 +13,7 @@
 #include <QtTest/QTest>
 
 #include <sqlite3.h>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -228,28 +229,57 @@ private slots:
     }
 
     // The file in place is never given up while another program is writing it, nor
-    // when it is read-only: the new file stays where it was.
+    // when it is read-only: the new file stays where it was. Writing it is holding
+    // its write lock, whatever lock the writer has come to: the reserved one lets
+    // readers in, and the journal may not be made yet.
+    void installRefused_data()
+    {
+        QTest::addColumn<QString>("begin");
+        QTest::addColumn<bool>("write");
+        QTest::newRow("exclusive") << "BEGIN EXCLUSIVE" << true;
+        QTest::newRow("reserved, journal made") << "BEGIN IMMEDIATE" << true;
+        QTest::newRow("reserved, nothing written yet") << "BEGIN IMMEDIATE" << false;
+    }
     void installRefused()
     {
+        QFETCH(QString, begin);
+        QFETCH(bool, write);
         QTemporaryDir dir;
         const QString p = dir.filePath(QStringLiteral("a.Q40")), fresh = dir.filePath(QStringLiteral("a.tmp"));
         makeRows(p, QStringLiteral("old"), 100);
         makeRows(fresh, QStringLiteral("new"), 5);
+        const QString journal = p + QStringLiteral("-journal");
         {
             db::Connection other(p);
-            other.exec(QStringLiteral("BEGIN EXCLUSIVE"));
-            other.exec(QStringLiteral("UPDATE t SET x = 'half'"));
-            const QString e = errorOf([&] { db::install(fresh, p, db::Place::Replace); });
-            QVERIFY2(e.contains(QStringLiteral("in uso da un altro programma")) && e.contains(p), qPrintable(e));
-            QVERIFY(QFile::exists(p + QStringLiteral("-journal")));
+            other.exec(begin);
+            if (write)
+                other.exec(QStringLiteral("UPDATE t SET x = 'half'"));
+            QCOMPARE(QFile::exists(journal), write);
+            for (const auto &step : std::initializer_list<std::function<void()>>{
+                     [&] { db::makeWay(p); }, [&] { db::install(fresh, p, db::Place::Replace); }}) {
+                const QString e = errorOf(step);
+                QVERIFY2(e.contains(QStringLiteral("in uso da un altro programma")) && e.contains(p), qPrintable(e));
+                QCOMPARE(QFile::exists(journal), write);
+                QVERIFY(QFile::exists(fresh));
+            }
             other.rollback();
         }
         QCOMPARE(rowsOf(p, QStringLiteral("old")), qMakePair(100, 100));
+        QVERIFY(!QFile::exists(journal));
         QVERIFY(!errorOf([&] { db::install(fresh, p, db::Place::New); }).isEmpty());
 
         QVERIFY(QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
         const QString e = errorOf([&] { db::install(fresh, p, db::Place::Replace); });
         QVERIFY2(e.contains(QStringLiteral("sola lettura")), qPrintable(e));
+        QCOMPARE(rowsOf(p, QStringLiteral("old")), qMakePair(100, 100));
+        QVERIFY(QFile::exists(fresh));
+
+        // A file nobody may read is not called read-only.
+        QVERIFY(QFile::setPermissions(p, {}));
+        const QString closed = errorOf([&] { db::install(fresh, p, db::Place::Replace); });
+        QVERIFY2(closed.contains(QStringLiteral("non si può leggere")) && !closed.contains(QStringLiteral("sola lettura")),
+                 qPrintable(closed));
+        QVERIFY(QFile::setPermissions(p, QFileDevice::ReadOwner));
         QCOMPARE(rowsOf(p, QStringLiteral("old")), qMakePair(100, 100));
         QVERIFY(QFile::exists(fresh));
     }

@@ -108,6 +108,11 @@ private slots:
         QVERIFY(QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
         QVERIFY(files::isReadOnly(p));
         QVERIFY(!files::isReadOnly(dir.filePath(QStringLiteral("none"))));
+        // Unreadable the same way: mode 000 is so for the administrator too.
+        QVERIFY(!files::isUnreadable(p));
+        QVERIFY(QFile::setPermissions(p, {}));
+        QVERIFY(files::isUnreadable(p));
+        QVERIFY(!files::isUnreadable(dir.filePath(QStringLiteral("none"))));
     }
 
     void italianWords_data()
