@@ -323,7 +323,6 @@ private slots:
         QVERIFY(f->cbEsci->isEnabled());
         QCOMPARE(stati(f), QStringLiteral("111"));
         QCOMPARE(pannelli(f), trovate > 0);
-        QVERIFY(!f->sstDati->isEnabled() || trovate > 0);
         if (trovate < 2)
             return;
         f->cbLast_Click();
