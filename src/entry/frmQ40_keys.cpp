@@ -213,10 +213,12 @@ bool frmQ40::filtraEvento(QObject *watched, QEvent *e)
             KeyAscii = 13;
         else if (k->key() == Qt::Key_Backspace)
             KeyAscii = 8;
+        else if (k->key() == Qt::Key_Delete && !(k->modifiers() & ~Qt::KeypadModifier))
+            KeyAscii = 127;
         else if (!k->text().isEmpty())
             KeyAscii = k->text().at(0).unicode();
         if (KeyAscii == 0)
-            return false; // arrows, Delete, function keys: no character
+            return false; // arrows, function keys: no character
         // Typing in a box the toolkit put the focus in makes it the box being worked in.
         if (!m_fuocoFittizio)
             m_entrato = ctl;
@@ -340,11 +342,26 @@ bool frmQ40::Form_KeyPress(QWidget *ctl, int &KeyAscii)
     CampoCorrente = CampiScheda.Item(nome);
     if (!CampoCorrente || CampoCorrente->Nome == QLatin1String("TipoIntAltro"))
         return false;
+    Campo &c = *CampoCorrente;
+    if (KeyAscii == 127) {
+        // Delete takes a digit away as Backspace does; a one-digit code box holds one code,
+        // which it takes away, and with it the choice of its group.
+        if (c.NumCar == 1) {
+            if (auto *t = qobject_cast<QLineEdit *>(ctl))
+                t->clear();
+            opClear(QStringLiteral("op") + c.Nome, 0, false);
+            if (TipoEdit != 1) {
+                TipoEdit = 2;
+                ControllaCB = true;
+            }
+            return true;
+        }
+        KeyAscii = 8;
+    }
     KeyAscii = SoloNum(qint16(KeyAscii));
     if (KeyAscii == 0)
         return true;
 
-    Campo &c = *CampoCorrente;
     switch (c.NumCar) {
     case 1: {
         const QString ch = testoCodice(KeyAscii);

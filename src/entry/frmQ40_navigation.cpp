@@ -403,6 +403,9 @@ void filtra(frmQ40 *f, qint32 tipo, const std::function<void()> &svuota)
         else if (f->recSchedeQ40.get() == mostrate)
             TipoListaCorrente = prima; // the selection shown is still the one before
     }
+    // Whatever the form now shows, its buttons and panels follow that position and
+    // count at the next tick, not the record shown before the filter.
+    f->ControllaCB = true;
 }
 } // namespace
 

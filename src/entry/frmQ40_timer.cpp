@@ -48,6 +48,10 @@ void frmQ40::rilevaModifica()
     // may briefly differ from its column; that is no change of the operator's.
     if (m_ricarica)
         return;
+    // A form that shows no record has nothing to change: a click or the focus in one
+    // of its boxes is no edit. A new record being typed is judged below as always.
+    if (TipoEdit != 1 && NumSchede < 1)
+        return;
     QLineEdit *box = casellaAttiva(this);
     if (!box)
         return;

@@ -69,7 +69,7 @@ class tst_frmQ40_keys : public ProvaScheda
     frmQ40 *f = nullptr;
 
     // Types into the focused control as the keyboard does: "\r" Enter, "\b" Backspace,
-    // "\t" Tab, "\x19" Shift+Tab.
+    // "\x7f" Delete, "\x01" Home, "\t" Tab, "\x19" Shift+Tab.
     static void batti(const QString &keys)
     {
         for (QChar ch : keys) {
@@ -79,6 +79,10 @@ class tst_frmQ40_keys : public ProvaScheda
                 QTest::keyClick(w, Qt::Key_Return);
             else if (ch == QLatin1Char('\b'))
                 QTest::keyClick(w, Qt::Key_Backspace);
+            else if (ch == QChar(0x7f)) // with the text the X11 keyboard gives it
+                QTest::sendKeyEvent(QTest::Click, w, Qt::Key_Delete, QString(ch), Qt::NoModifier);
+            else if (ch == QChar(0x01))
+                QTest::keyClick(w, Qt::Key_Home);
             else if (ch == QLatin1Char('\t'))
                 QTest::keyClick(w, Qt::Key_Tab);
             else if (ch == QChar(0x19))
@@ -262,6 +266,22 @@ private slots:
                                            << "2"
                                            << "\b"
                                            << "" << 0 << "" << true;
+        QTest::newRow("StatCiv Delete") << "txtStatCiv"
+                                        << "2"
+                                        << "\x7f"
+                                        << "" << 0 << "" << true;
+        QTest::newRow("Urgenza Home Delete") << "txtUrgenza"
+                                             << "1"
+                                             << "\x01\x7f"
+                                             << "" << 0 << "" << true;
+        QTest::newRow("Malformazioni Delete") << "txtMalformazioniFetali"
+                                              << "9"
+                                              << "\x7f"
+                                              << "" << -1 << "" << true;
+        QTest::newRow("Assenso Delete") << "txtAssenso"
+                                        << "2"
+                                        << "\x7f"
+                                        << "" << 0 << "" << true;
         QTest::newRow("Complicazioni 4")
             << "txtComplicazioni"
             << ""
@@ -279,6 +299,18 @@ private slots:
                                          << "1980"
                                          << "\b"
                                          << "198" << -1 << "" << true;
+        QTest::newRow("ANasc Home Delete") << "txtANasc"
+                                           << "1980"
+                                           << "\x01\x7f"
+                                           << "980" << -1 << "" << true;
+        QTest::newRow("birth province Home Delete") << "txtCodPrvNasc"
+                                                    << "058"
+                                                    << "\x01\x7f"
+                                                    << "58" << -1 << "" << true;
+        QTest::newRow("institute Home Delete") << "txtCodIstituto"
+                                               << "0100"
+                                               << "\x01\x7f"
+                                               << "100" << -1 << "" << true;
     }
     void codeBoxes()
     {

@@ -41,6 +41,21 @@ class tst_timer : public ProvaScheda
         QCOMPARE(navigazione(f), QStringLiteral("0000"));
         QCOMPARE(stati(f), QStringLiteral("000"));
     }
+    // Archive "Misto" with a record for each character of `complete`, complete where
+    // it reads '1', made the open archive.
+    QString misto(const QString &complete)
+    {
+        return nuovoArchivio(QStringLiteral("Misto"), QStringLiteral("2010"),
+                             [&](const QString &path) {
+                                 for (int i = 0; i < complete.size(); ++i)
+                                     aggiungi(path, completa(QStringLiteral("Misto"), i + 1),
+                                              complete.at(i) == QLatin1Char('1'));
+                             });
+    }
+    static bool pannelli(frmQ40 *f)
+    {
+        return f->sstDati->isEnabled() && f->sstLuogoIntervento->isEnabled();
+    }
     static bool nessunaScelta(const OptionGroup &g)
     {
         for (QRadioButton *b : g)
@@ -265,6 +280,95 @@ private slots:
         QVERIFY(f->sstDati->isEnabled());
         verificaModifica(f, "SALVA");
         QCOMPARE(f->cbNScheda->text(), QStringLiteral("000001 / 000001"));
+    }
+
+    // A status filter shows the first record of its selection, or none: the buttons and
+    // panels follow that, not the record shown before, and the moves work at once.
+    void dopoUnFiltro_data()
+    {
+        QTest::addColumn<QString>("complete");
+        QTest::addColumn<QString>("filtro");
+        QTest::addColumn<int>("trovate");
+        QTest::addColumn<QString>("attesa");
+        QTest::newRow("complete from the last of 6") << "101010" << "cbComplete" << 3 << "0011";
+        QTest::newRow("incomplete from the last of 6")
+            << "110100" << "cbIncomplete" << 3 << "0011";
+        QTest::newRow("all from the last of 9") << "101010101" << "cbTutte" << 9 << "0011";
+        QTest::newRow("one complete of 6") << "000100" << "cbComplete" << 1 << "0000";
+        QTest::newRow("no complete of 6") << "000000" << "cbComplete" << 0 << "0000";
+        QTest::newRow("no incomplete of 6") << "111111" << "cbIncomplete" << 0 << "0000";
+    }
+    void dopoUnFiltro()
+    {
+        QFETCH(QString, complete);
+        QFETCH(QString, filtro);
+        QFETCH(int, trovate);
+        QFETCH(QString, attesa);
+        misto(complete);
+        frmQ40 *f = apri();
+        QVERIFY(f);
+        tick(f);
+        f->cbLast_Click();
+        tick(f);
+        QCOMPARE(navigazione(f), QStringLiteral("1100"));
+        f->findChild<QPushButton *>(filtro)->click();
+        tick(f);
+        const QString n = vb::Format(trovate, QStringLiteral("000000"));
+        QCOMPARE(f->cbNScheda->text(),
+                 vb::Format(trovate ? 1 : 0, QStringLiteral("000000")) + " / " + n);
+        QCOMPARE(navigazione(f), attesa);
+        QCOMPARE(f->cbNuovo->text(), QStringLiteral("NUOVO"));
+        QCOMPARE(f->cbCancella->text(), QStringLiteral("CANCELLA"));
+        QCOMPARE(f->cbCancella->isEnabled(), trovate > 0);
+        QVERIFY(f->cbEsci->isEnabled());
+        QCOMPARE(stati(f), QStringLiteral("111"));
+        QCOMPARE(pannelli(f), trovate > 0);
+        if (trovate < 2)
+            return;
+        f->cbLast_Click();
+        tick(f);
+        QCOMPARE(f->cbNScheda->text(), n + " / " + n);
+        QCOMPARE(navigazione(f), QStringLiteral("1100"));
+    }
+
+    // In a form that shows no record, entering a box is no edit: the next selection
+    // with records is browsed at once, its counter's go-to included.
+    void senzaSchedeNessunaModifica_data()
+    {
+        QTest::addColumn<QString>("casella");
+        QTest::newRow("birth municipality") << "txtCodComNasc";
+        QTest::newRow("marital status") << "txtStatCiv";
+        QTest::newRow("day of birth") << "txtGNasc";
+    }
+    void senzaSchedeNessunaModifica()
+    {
+        QFETCH(QString, casella);
+        misto(QStringLiteral("000"));
+        frmQ40 *f = apri();
+        QVERIFY(f);
+        tick(f);
+        f->cbComplete->click();
+        QCOMPARE(f->cbNScheda->text(), QStringLiteral("000000 / 000000"));
+        // Clicked before the next tick has disabled the panels.
+        auto *t = f->findChild<QLineEdit *>(casella);
+        mostraScheda(f, t);
+        t->setFocus(Qt::MouseFocusReason);
+        tick(f);
+        tick(f);
+        QCOMPARE(f->TipoEdit, qint16(0));
+        QVERIFY(!pannelli(f));
+        f->cbTutte->click();
+        tick(f);
+        QCOMPARE(f->TipoEdit, qint16(0));
+        QCOMPARE(f->cbNuovo->text(), QStringLiteral("NUOVO"));
+        QCOMPARE(f->cbNScheda->text(), QStringLiteral("000001 / 000003"));
+        QCOMPARE(navigazione(f), QStringLiteral("0011"));
+        QVERIFY(pannelli(f));
+        ui::ScriptedDialogs::install().type(QStringLiteral("3"));
+        f->cbNScheda_GotFocus();
+        tick(f);
+        QCOMPARE(f->PosScheda, 3);
+        QCOMPARE(navigazione(f), QStringLiteral("1100"));
     }
 
     void selezioneDiTutto()
