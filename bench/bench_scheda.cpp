@@ -1,7 +1,10 @@
 // The record form on large archives: the time to open it from the main window and
 // the peak memory it takes, then the moves an operator makes (next, last, go-to,
 // a status filter, the record list's one-record filter, a find from the first
-// record). Each size runs in a process of its own, so that its peak is its own.
+// record), and the find-next loop: 300 successive finds of a condition that one
+// record in two meets, beside one status filter's pass over the same records (the
+// 300 finds should take at most a tenth of it). Each size runs in a process of its
+// own, so that its peak is its own.
 //
 //   bench_scheda [records ...]      (default: 100000 500000)
 #include "Archivio.h"
@@ -63,7 +66,7 @@ QVariant valore(int r, const QString &col)
     if (col == QLatin1String("NumScheda"))
         return vb::Format(r, QStringLiteral("000000"));
     if (col == QLatin1String("DatiOK"))
-        return r % 3 == 0 ? 0 : 1;
+        return r % 2 == 0 ? 0 : 1; // one record in two incomplete
     if (auto it = fissi.find(col); it != fissi.end())
         return *it;
     return QString::number(r % 9 + 1);
@@ -144,7 +147,39 @@ int misura(int argc, char **argv, int n)
     t.restart();
     const bool trovata = f->recSchedeQ40->FindEq(QStringLiteral("NumScheda"), cercata);
     const double trova = lapMs(t);
+
+    // From here on the form's record set without the form's reload on each move:
+    // the cost measured is the record set's. FindEq of the second row, from the first.
+    f->recSchedeQ40->setMoveComplete({});
+    f->recSchedeQ40->MoveFirst();
+    t.restart();
+    const bool seconda = f->recSchedeQ40->FindEq(QStringLiteral("NumScheda"), vb::Format(2, QStringLiteral("000000")));
+    const double trovaSeconda = lapMs(t);
+    const int posSeconda = f->recSchedeQ40->AbsolutePosition();
+
+    // The find-next loop: each find starts on the row after the one found before.
+    const int cerche = 300;
+    f->recSchedeQ40->MoveFirst();
+    int trovate = 0;
+    t.restart();
+    for (int i = 0; i < cerche; ++i)
+        trovate += f->recSchedeQ40->Find(QStringLiteral("DatiOK = False"), i == 0 ? 0 : 1) ? 1 : 0;
+    const double ciclo = lapMs(t);
+    const int posCiclo = f->recSchedeQ40->AbsolutePosition();
+    // The longest find: no row meets it, every row is judged.
+    f->recSchedeQ40->MoveFirst();
+    t.restart();
+    const bool assente = f->recSchedeQ40->Find(QStringLiteral("[NumScheda] = 'assente'"));
+    const double nonTrovata = lapMs(t);
+    const bool fine = f->recSchedeQ40->IsEOF();
     const double piccoFinale = statusMb("VmHWM:");
+
+    // One status filter's pass over the same records (the form's own set again).
+    t.restart();
+    f->cbIncomplete->click();
+    const double incomplete = lapMs(t);
+    const int numIncomplete = f->NumSchede;
+    f->cbTutte->click();
 
     std::printf("records %d\n", n);
     std::printf("open the form              %8.1f ms  (peak %.0f MB, resident %.0f -> %.0f MB)\n",
@@ -158,6 +193,14 @@ int misura(int argc, char **argv, int n)
     std::printf("filter to one record       %8.1f ms  (%d row)\n", filtro, filtrate);
     std::printf("filter cleared             %8.1f ms\n", senzaFiltro);
     std::printf("find from the first        %8.1f ms  (%s)\n", trova, trovata ? "found" : "not found");
+    std::printf("FindEq of the second row   %8.3f ms  (%s, position %d)\n", trovaSeconda,
+                seconda ? "found" : "not found", posSeconda);
+    std::printf("%d finds of DatiOK = False %8.1f ms  (%d found, at position %d)\n", cerche, ciclo, trovate,
+                posCiclo);
+    std::printf("find that meets no row     %8.1f ms  (%s)\n", nonTrovata,
+                assente ? "found" : fine ? "not found, EOF" : "not found");
+    std::printf("incomplete records         %8.1f ms  (%d; the %d finds take %.3f of it: %s)\n", incomplete,
+                numIncomplete, cerche, ciclo / incomplete, ciclo <= incomplete / 10 ? "within a tenth" : "OVER a tenth");
     std::printf("peak for the whole run     %8.0f MB\n", piccoFinale);
     f->cbEsci->click();
     frmMain::unload();

@@ -48,6 +48,9 @@ namespace {
 
 const QString kRowid = QStringLiteral("__rowid__");
 constexpr std::size_t kCachedRows = 16;
+// The rows a find reads at first, and at most at a time as its way grows.
+constexpr int kFirstWindow = 8;
+constexpr int kLargestWindow = 512;
 
 bool isBooleanColumn(const QString &name) { return name.compare(QLatin1String("DatiOK"), Qt::CaseInsensitive) == 0; }
 
@@ -168,6 +171,7 @@ void Recordset::load()
     m_rows.clear();
     m_deleted.clear();
     m_cache.clear();
+    m_probes.clear();
     m_fetch.reset();
     m_editMode = adEditNone;
     m_edit.reset();
@@ -287,6 +291,7 @@ void Recordset::Close()
     m_view.clear();
     m_deleted.clear();
     m_cache.clear();
+    m_probes.clear();
     m_fetch.reset();
     m_edit.reset();
     m_editMode = adEditNone;
@@ -860,20 +865,26 @@ bool Recordset::passes(const Item &it, const std::vector<Cond> &conds,
     return std::binary_search(found.begin(), found.end(), it.rowid);
 }
 
-// The rowids of the rows of the table, as the SELECT gives them now, that meet the
-// criteria: one pass that reads only the columns compared. Rows the set keeps
-// values of are judged by those values instead.
-std::vector<qint64> Recordset::matching(const std::vector<Cond> &conds) const
+// A pass that judges rows of the SELECT as it gives them now: it reads each row's
+// rowid and the columns compared. Asked for by name, the engine reads only those
+// columns (an index may hold them all); a name that does not say which column it
+// is reads the whole rows. With `ids` above 0 the pass reads only the rows whose
+// rowids are bound after the set's own values (a slot bound to no value matches none).
+struct Recordset::Probe
 {
-    std::vector<qint64> found;
-    if (!m_lazy)
-        return found;
+    std::vector<int> cols; // per criterion, its column in the set
+    int ids = 0;
+    std::unique_ptr<db::Statement> pass;
+    std::vector<int> at;      // per criterion, its column in the pass
+    std::vector<QString> lit; // per criterion, its literal as text
+};
+
+Recordset::Probe Recordset::probe(const std::vector<Cond> &conds, int ids) const
+{
     std::vector<int> cols;
     for (const Cond &c : conds)
         if (std::find(cols.begin(), cols.end(), c.col) == cols.end())
             cols.push_back(c.col);
-    // Asked for by name, the engine reads only the compared columns (an index may
-    // hold them all); a name that does not say which column it is reads the whole rows.
     QStringList narrow;
     for (int c : cols) {
         const QString &name = m_names[c];
@@ -886,42 +897,149 @@ std::vector<qint64> Recordset::matching(const std::vector<Cond> &conds) const
         }
         narrow << quoteIdent(name);
     }
-    std::unique_ptr<db::Statement> pass;
+    QString only;
+    if (ids > 0) {
+        QStringList marks;
+        for (int i = 0; i < ids; ++i)
+            marks << QStringLiteral("?");
+        only = QStringLiteral(" WHERE %1 IN (%2)").arg(kRowid, marks.join(QLatin1Char(',')));
+    }
+    Probe p;
+    for (const Cond &c : conds)
+        p.cols.push_back(c.col);
+    p.ids = ids;
     bool byName = false;
     if (!narrow.isEmpty()) {
         try {
-            pass = scan(*m_conn,
-                        QStringLiteral("SELECT %1, %2 FROM (%3)")
-                            .arg(kRowid, narrow.join(QLatin1String(", ")), m_inner),
-                        m_binds);
+            p.pass = scan(*m_conn,
+                          QStringLiteral("SELECT %1, %2 FROM (%3)%4")
+                              .arg(kRowid, narrow.join(QLatin1String(", ")), m_inner, only),
+                          m_binds);
             byName = true;
         } catch (const RuntimeError &) {
         }
     }
-    if (!pass)
-        pass = scan(*m_conn, m_sql, m_binds);
-    // A text compared with a text is read in place; anything else as the driver gives it.
-    std::vector<int> at(conds.size());
-    std::vector<QString> lit(conds.size());
+    if (!p.pass)
+        p.pass = scan(*m_conn, ids > 0 ? QStringLiteral("SELECT * FROM (%1)%2").arg(m_inner, only) : m_sql,
+                      m_binds);
+    p.at.resize(conds.size());
+    p.lit.resize(conds.size());
     for (std::size_t i = 0; i < conds.size(); ++i) {
         const int k = int(std::find(cols.begin(), cols.end(), conds[i].col) - cols.begin());
-        at[i] = byName ? k + 1 : conds[i].col + 1;
-        lit[i] = conds[i].lit.toString();
+        p.at[i] = byName ? k + 1 : conds[i].col + 1;
+        p.lit[i] = conds[i].lit.toString();
     }
-    while (step(*pass)) {
-        bool ok = true;
-        for (std::size_t i = 0; ok && i < conds.size(); ++i) {
-            const Cond &c = conds[i];
-            if (c.text && pass->isText(at[i]))
-                ok = compareOp(c.op, QString::compare(pass->text16(at[i]), lit[i], Qt::CaseInsensitive), 0);
-            else
-                ok = meets(pass->typedValue(at[i]), c);
-        }
-        if (ok)
-            found.push_back(pass->int64(0));
+    return p;
+}
+
+// Whether the row the probe stands on meets the criteria. A text compared with a
+// text is read in place; anything else as the engine holds it.
+bool Recordset::judge(const Probe &p, const std::vector<Cond> &conds)
+{
+    for (std::size_t i = 0; i < conds.size(); ++i) {
+        const Cond &c = conds[i];
+        const bool ok = c.text && p.pass->isText(p.at[i])
+                            ? compareOp(c.op, QString::compare(p.pass->text16(p.at[i]), p.lit[i], Qt::CaseInsensitive), 0)
+                            : meets(p.pass->typedValue(p.at[i]), c);
+        if (!ok)
+            return false;
     }
+    return true;
+}
+
+// The rowids of the rows of the table, as the SELECT gives them now, that meet the
+// criteria: one pass that reads only the columns compared. Rows the set keeps
+// values of are judged by those values instead.
+std::vector<qint64> Recordset::matching(const std::vector<Cond> &conds) const
+{
+    std::vector<qint64> found;
+    if (!m_lazy)
+        return found;
+    const Probe p = probe(conds, 0);
+    while (step(*p.pass))
+        if (judge(p, conds))
+            found.push_back(p.pass->int64(0));
     std::sort(found.begin(), found.end());
     return found;
+}
+
+// The probe of a window of `ids` rows for the criteria. It stays prepared for the
+// finds that follow on the same columns; between them it holds no read of the file.
+Recordset::Probe &Recordset::windowProbe(const std::vector<Cond> &conds, int ids) const
+{
+    std::vector<int> cols;
+    for (const Cond &c : conds)
+        cols.push_back(c.col);
+    if (!m_probes.empty() && m_probes.front().cols != cols)
+        m_probes.clear();
+    auto it = std::find_if(m_probes.begin(), m_probes.end(), [ids](const Probe &p) { return p.ids == ids; });
+    if (it == m_probes.end()) {
+        m_probes.push_back(probe(conds, ids));
+        it = m_probes.end() - 1;
+    } else {
+        it->pass->reset();
+    }
+    for (std::size_t i = 0; i < conds.size(); ++i)
+        it->lit[i] = conds[i].lit.toString();
+    return *it;
+}
+
+// The first row at or after `from` (an index in m_view) that meets the criteria,
+// or -1. Rows the set keeps values of are judged by them; the others are read from
+// the file in windows of rows that follow one another, each twice the one before,
+// so that the rows read follow the distance to the row found. A find that has come
+// through an eighth of the rows without one judges the rest in one pass.
+int Recordset::firstMeeting(const std::vector<Cond> &conds, int from) const
+{
+    const int n = int(m_view.size());
+    if (!m_lazy) {
+        for (int i = from; i < n; ++i)
+            if (passes(m_rows[m_view[i]].held->v, conds))
+                return i;
+        return -1;
+    }
+    int window = kFirstWindow;
+    std::vector<qint64> met;
+    for (int i = from; i < n;) {
+        if (i - from >= std::max(n / 8, kLargestWindow)) {
+            const std::vector<qint64> found = matching(conds);
+            for (; i < n; ++i)
+                if (passes(m_rows[m_view[i]], conds, found))
+                    return i;
+            return -1;
+        }
+        const int end = std::min(n, i + window);
+        std::vector<qint64> ids;
+        for (int k = i; k < end; ++k)
+            if (!m_rows[m_view[k]].held)
+                ids.push_back(m_rows[m_view[k]].rowid);
+        met.clear();
+        if (!ids.empty()) {
+            Probe &p = windowProbe(conds, window);
+            const int first = int(m_binds.size()) + 1;
+            for (int k = 0; k < window; ++k) {
+                if (k < int(ids.size()))
+                    p.pass->bindInt64(first + k, ids[k]);
+                else
+                    p.pass->bind(first + k, QVariant());
+            }
+            try {
+                while (step(*p.pass))
+                    if (judge(p, conds))
+                        met.push_back(p.pass->int64(0));
+            } catch (...) {
+                p.pass->reset();
+                throw;
+            }
+            std::sort(met.begin(), met.end());
+        }
+        for (int k = i; k < end; ++k)
+            if (passes(m_rows[m_view[k]], conds, met))
+                return k;
+        i = end;
+        window = std::min(2 * window, kLargestWindow);
+    }
+    return -1;
 }
 
 void Recordset::applyFilter()
@@ -985,19 +1103,10 @@ bool Recordset::seek(const std::vector<Cond> &conds, int skip)
     if (m_deletedCurrent)
         m_deletedCurrent = false;
     start += skip;
-    if (start < int(m_view.size())) {
-        const std::vector<qint64> found = matching(conds);
-        for (int i = start; i < int(m_view.size()); ++i) {
-            if (passes(m_rows[m_view[i]], conds, found)) {
-                m_pos = i;
-                notify(adRsnMove);
-                return true;
-            }
-        }
-    }
-    m_pos = int(m_view.size());
+    const int found = firstMeeting(conds, start);
+    m_pos = found < 0 ? int(m_view.size()) : found;
     notify(adRsnMove);
-    return false;
+    return found >= 0;
 }
 
 bool Recordset::Find(const QString &criterion, int skip)

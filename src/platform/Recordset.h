@@ -87,6 +87,8 @@ public:
 
     // Forward search from the current row (or from `skip` rows after it) for the
     // first row meeting the criterion; not found leaves the set past its last row.
+    // An editable set reads only the rows it passes on its way, a few at first and
+    // then more at a time, so a find costs what the distance to its row does.
     bool Find(const QString &criterion, int skip = 0);
     bool FindEq(const QString &column, const QVariant &value, int skip = 0);
 
@@ -103,6 +105,7 @@ private:
     struct Item;
     struct Cond;
     struct Cached;
+    struct Probe;
     void requireOpen() const;
     void requireCurrent() const;
     void load();
@@ -111,6 +114,10 @@ private:
     bool passes(const QVector<QVariant> &v, const std::vector<Cond> &conds) const;
     bool passes(const Item &it, const std::vector<Cond> &conds, const std::vector<qint64> &found) const;
     std::vector<qint64> matching(const std::vector<Cond> &conds) const;
+    Probe probe(const std::vector<Cond> &conds, int ids) const;
+    static bool judge(const Probe &p, const std::vector<Cond> &conds);
+    Probe &windowProbe(const std::vector<Cond> &conds, int ids) const;
+    int firstMeeting(const std::vector<Cond> &conds, int from) const;
     std::vector<Cond> parse(const QString &criteria) const;
     Cond equals(const QString &column, const QVariant &value) const;
     bool seek(const std::vector<Cond> &conds, int skip);
@@ -147,4 +154,5 @@ private:
     // After m_conn: the statement goes before its connection.
     mutable std::unique_ptr<QSqlQuery> m_fetch; // one row of the SELECT by its rowid
     mutable std::vector<Cached> m_cache;        // the rows last read, most recent first
+    mutable std::vector<Probe> m_probes;        // the finds' windows, kept prepared
 };

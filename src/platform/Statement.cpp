@@ -39,6 +39,8 @@ void Statement::execute()
     sqlite3_reset(m_st);
 }
 
+void Statement::reset() { sqlite3_reset(m_st); }
+
 void Statement::fail() const { throw RuntimeError(describe(m_db)); }
 
 int Statement::columnCount() const { return sqlite3_column_count(m_st); }

@@ -27,6 +27,7 @@ public:
 
     bool next();    // the next row; false at the end
     void execute(); // runs a statement that gives no rows, then makes it ready again
+    void reset();   // ready to run again (its values stay bound); holds no read of the file
 
     int columnCount() const;
     int indexOf(const QString &name) const; // letters without case; -1 when absent

@@ -7,6 +7,9 @@
 
 #include <QtTest/QTest>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 // An archive with five records; codes keep their leading zeros.
@@ -326,6 +329,101 @@ private slots:
         QCOMPARE(conn->scalar(QStringLiteral("SELECT count(*) FROM tabModQ40")).toInt(), 299);
     }
 
+    void findGoesForwardFromTheCurrentRow_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("as opened") << "opened";
+        QTest::newRow("under a filter") << "filtered";
+        QTest::newRow("after deletes and additions") << "edited";
+        QTest::newRow("a complete set, one record made incomplete") << "changed";
+    }
+    void findGoesForwardFromTheCurrentRow()
+    {
+        // On a set that reads its rows when asked, successive finds give the rows
+        // that meet the criterion in the set's order, near ones and far ones (more
+        // rows than a find reads at once), then no row: past the last one.
+        QFETCH(QString, how);
+        TestProgram prog;
+        auto conn = std::make_shared<db::Connection>(bigArchive(prog, 3000), db::Connection::Archive);
+        Recordset rs;
+        QString tail = QStringLiteral("ORDER BY NomeFile, NumScheda");
+        if (how == QLatin1String("changed"))
+            tail = QStringLiteral("WHERE DatiOK <> 0 ") + tail;
+        rs.OpenTable(conn, QStringLiteral("tabModQ40"), tail);
+        if (how == QLatin1String("filtered")) {
+            rs.setFilter(QStringLiteral("[NumScheda] >= '000500'"));
+        } else if (how == QLatin1String("edited")) {
+            for (int p : {699, 3, 2}) {
+                rs.setAbsolutePosition(p);
+                rs.Delete();
+            }
+            for (int i : {3001, 3002}) {
+                rs.AddNew();
+                rs.setField(QStringLiteral("NomeFile"), QStringLiteral("big"));
+                rs.setField(QStringLiteral("NumScheda"), num(i));
+                rs.setField(QStringLiteral("TipoIntAltro"), QStringLiteral("nuova"));
+                rs.setField(QStringLiteral("DatiOK"), i == 3001 ? 0 : 1);
+                rs.Update();
+            }
+        } else if (how == QLatin1String("changed")) {
+            // Row 1499 leaves the set's SELECT: the set keeps it with the values written.
+            rs.setAbsolutePosition(1000);
+            QCOMPARE(rs.Fields(QStringLiteral("NumScheda")).toString(), num(1499));
+            rs.setField(QStringLiteral("DatiOK"), 0);
+            rs.setField(QStringLiteral("TipoIntAltro"), QStringLiteral("nuova"));
+            rs.Update();
+        }
+        struct Row
+        {
+            QString num, testo;
+            bool ok;
+        };
+        std::vector<Row> rows;
+        for (rs.MoveFirst(); !rs.IsEOF(); rs.MoveNext())
+            rows.push_back(Row{rs.Fields(QStringLiteral("NumScheda")).toString(),
+                               rs.Fields(QStringLiteral("TipoIntAltro")).toString(),
+                               rs.Fields(QStringLiteral("DatiOK")).toInt() != 0});
+        const std::vector<std::pair<QString, std::function<bool(const Row &)>>> criteria = {
+            {QStringLiteral("DatiOK = False"), [](const Row &r) { return !r.ok; }},
+            {QStringLiteral("[NumScheda] = '000700'"), [](const Row &r) { return r.num == num(700); }},
+            {QStringLiteral("[NumScheda] = '002900'"), [](const Row &r) { return r.num == num(2900); }},
+            {QStringLiteral("[TipoIntAltro] = 'NUOVA'"), [](const Row &r) { return r.testo == "nuova"; }},
+            {QStringLiteral("[NumScheda] = '002900' and DatiOK = True"), [](const Row &r) { return r.num == num(2900) && r.ok; }},
+            {QStringLiteral("[NumScheda] = 'nessuna'"), [](const Row &) { return false; }},
+        };
+        for (const auto &[criterion, meets] : criteria) {
+            QList<int> expected;
+            for (int i = 0; i < int(rows.size()); ++i)
+                if (meets(rows[std::size_t(i)]))
+                    expected << i + 1;
+            QList<int> found;
+            rs.MoveFirst();
+            while (rs.Find(criterion, found.isEmpty() ? 0 : 1)) {
+                found << rs.AbsolutePosition();
+                QVERIFY(meets(Row{rs.Fields(QStringLiteral("NumScheda")).toString(),
+                                  rs.Fields(QStringLiteral("TipoIntAltro")).toString(),
+                                  rs.Fields(QStringLiteral("DatiOK")).toInt() != 0}));
+            }
+            QCOMPARE(found, expected);
+            QVERIFY(rs.IsEOF());
+            QVERIFY(rs.AbsolutePosition() <= 0);
+            // A row before the current one is not found.
+            if (!expected.isEmpty()) {
+                rs.setAbsolutePosition(expected.last());
+                QVERIFY(!rs.Find(criterion, 1));
+                QVERIFY(rs.IsEOF());
+                rs.setAbsolutePosition(expected.first());
+                QVERIFY(rs.Find(criterion));
+                QCOMPARE(rs.AbsolutePosition(), expected.first());
+            }
+        }
+        rs.MoveFirst();
+        QVERIFY(rs.FindEq(QStringLiteral("NumScheda"), rows[1].num));
+        QCOMPARE(rs.AbsolutePosition(), 2);
+        QVERIFY(rs.FindEq(QStringLiteral("NumScheda"), rows.back().num, 1));
+        QCOMPARE(rs.AbsolutePosition(), int(rows.size()));
+    }
+
     void changedRowKeepsItsValues()
     {
         // A row changed so that the set's SELECT no longer gives it stays in the set
@@ -408,6 +506,19 @@ private slots:
         QString d = errorOf([&] { rs.Fields(QStringLiteral("NumScheda")); });
         QVERIFY2(danneggiato(d), qPrintable(d));
         d = errorOf([&] { rs.setFilter(QStringLiteral("[TipoIntAltro] = 'x'")); });
+        QVERIFY2(danneggiato(d), qPrintable(d));
+        // A find reads the rows on its way only: a near row is found, a way through
+        // the damage tells it, never takes it for no row.
+        rs.setAbsolutePosition(1);
+        QVERIFY(rs.Find(QStringLiteral("DatiOK = False")));
+        QCOMPARE(rs.Fields(QStringLiteral("NumScheda")).toString(), num(3));
+        QVERIFY(rs.FindEq(QStringLiteral("NumScheda"), num(40), 1));
+        QCOMPARE(rs.AbsolutePosition(), 40);
+        rs.setAbsolutePosition(2990);
+        QVERIFY(rs.Find(QStringLiteral("DatiOK = False"), 1));
+        QCOMPARE(rs.Fields(QStringLiteral("NumScheda")).toString(), num(2991));
+        rs.setAbsolutePosition(1);
+        d = errorOf([&] { rs.FindEq(QStringLiteral("TipoIntAltro"), QStringLiteral("nessuna")); });
         QVERIFY2(danneggiato(d), qPrintable(d));
         rs.setAbsolutePosition(2999);
         QCOMPARE(rs.Fields(QStringLiteral("NumScheda")).toString(), num(2999));
