@@ -455,6 +455,72 @@ private slots:
                                                           : QStringLiteral("Via Roma"));
     }
 
+    // An institute added in the registry is found by the record form as soon as the
+    // registry closes, whichever road opened it and whatever the form's box held.
+    void addedInstituteFoundAtOnce_data()
+    {
+        QTest::addColumn<QString>("strada");
+        QTest::newRow("the ... button") << "pulsante";
+        QTest::newRow("leaving an unknown code, Yes") << "uscita";
+        QTest::newRow("Enter on an unknown code, Yes") << "invio";
+    }
+    void addedInstituteFoundAtOnce()
+    {
+        QFETCH(QString, strada);
+        const auto via = qScopeGuard([this] {
+            db::Connection(cod).exec(
+                QStringLiteral("DELETE FROM Istituti WHERE \"Codice istituto\" = '99000002'"));
+        });
+        frmQ40 *f = apri(Timer::Acceso);
+        QVERIFY(f);
+        f->cbNuovo->click(); // a new record: the institute box empty
+        QCOMPARE(f->txtCodIstituto->text(), QString());
+        auto &d = ui::ScriptedDialogs::install();
+        bool aperto = false;
+        QTimer attesa; // the registry is worked as soon as it shows
+        connect(&attesa, &QTimer::timeout, this, [&] {
+            auto *r = qobject_cast<frmIstituto *>(QApplication::activeModalWidget());
+            if (!r || aperto)
+                return;
+            aperto = true;
+            r->cbNuovo->click();
+            r->TimerIstituti_Timer();
+            QTest::keyClicks(r->txtCodIstituto, "99000002");
+            QTest::keyClicks(r->txtDenominazione, "CLINICA AGGIUNTA");
+            r->cbNuovo->click(); // SALVA
+            r->TimerIstituti_Timer();
+            r->cbEsci->click();
+        });
+        attesa.start(20);
+        if (strada == QLatin1String("pulsante")) {
+            f->cbModUSL->click();
+        } else {
+            d.answer(ui::Answer::Yes);
+            f->txtCodIstituto->setText(QStringLiteral("12345678"));
+            f->txtCodIstituto->setFocus(Qt::OtherFocusReason);
+            if (strada == QLatin1String("uscita"))
+                PerProve::campoLasciato(*f, QStringLiteral("txtCodIstituto"));
+            else
+                PerProve::CheckCampoInvio(*f, QStringLiteral("txtCodIstituto"));
+        }
+        QVERIFY(aperto);
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(istituto(cod, QStringLiteral("99000002")).value("Denominazione").toString(),
+                 QStringLiteral("CLINICA AGGIUNTA"));
+        QCOMPARE(f->txtCodIstituto->text(), QString());
+
+        const int domande = d.shown.size();
+        f->txtCodIstituto->setText(QStringLiteral("99000002"));
+        f->txtCodIstituto->setFocus(Qt::OtherFocusReason);
+        PerProve::CheckCampoInvio(*f, QStringLiteral("txtCodIstituto"));
+        QCOMPARE(d.shown.size(), domande); // no "Istituto non trovato"
+        QCOMPARE(f->lbIstituto->text(), QStringLiteral(" CLINICA AGGIUNTA"));
+        QCOMPARE(f->txtCodIstituto->palette().color(QPalette::Base),
+                 QApplication::palette(f->txtCodIstituto).color(QPalette::Base));
+        QVERIFY(PerProve::CampoValido(*f, QStringLiteral("txtCodIstituto")));
+        QCOMPARE(d.pending(), 0);
+    }
+
     // A store the database refuses is reported; the reference database stays as it
     // was and the registry keeps the operator's values in the same state.
     void refusedStores()
