@@ -449,10 +449,11 @@ private slots:
         QCOMPARE(i.value("Codice provincia").toString(), comune.left(3));
         QCOMPARE(i.value("CodPrvCom").toString(), comune.left(3));
         QCOMPARE(i.value("Denominazione comune").toString(), QStringLiteral("Aggius"));
-        if (!nuovo)
+        if (!nuovo) {
+            const bool scritto = azione == QLatin1String("indirizzo");
             QCOMPARE(i.value("Indirizzo istituto").toString(),
-                     azione == QLatin1String("indirizzo") ? QStringLiteral("Via Roma/A")
-                                                          : QStringLiteral("Via Roma"));
+                     scritto ? QStringLiteral("Via Roma/A") : QStringLiteral("Via Roma"));
+        }
     }
 
     // An institute added in the registry is found by the record form as soon as the
