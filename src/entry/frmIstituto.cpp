@@ -331,6 +331,10 @@ bool frmIstituto::eventFilter(QObject *watched, QEvent *e)
             IstitutoModificato = true;
             ControlloModifiche = true;
         }
+        // Enter has the combo look its text up by name, which finds the first of the
+        // same name: the municipality chosen is kept before that.
+        if (watched == dcComune && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter))
+            tieniComune();
     } else if (e->type() == QEvent::FocusOut && (watched == dcComune)) {
         const auto reason = static_cast<QFocusEvent *>(e)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
@@ -339,20 +343,40 @@ bool frmIstituto::eventFilter(QObject *watched, QEvent *e)
     return QDialog::eventFilter(watched, e);
 }
 
+bool frmIstituto::tieniComune()
+{
+    // Several municipalities share a name (two Aggius, of provinces 090 and 104): the
+    // one chosen, or shown, stays while its name is what the box holds, whatever the
+    // letter case it was typed in; the box then writes it as the list does, so that
+    // the combo's own look-up by name finds nothing to change.
+    const int current = dcComune->currentIndex();
+    if (current < 0)
+        return false;
+    const QString nome = dcComune->itemText(current);
+    if (nome.compare(dcComune->currentText(), Qt::CaseInsensitive) != 0)
+        return false;
+    if (dcComune->currentText() != nome) {
+        const QSignalBlocker block(dcComune);
+        dcComune->setEditText(nome);
+    }
+    return true;
+}
+
 void frmIstituto::dcComune_Validate()
 {
-    // A name that is no municipality of the list goes back to the one chosen before.
-    const QString typed = dcComune->currentText();
-    const int match = dcComune->findText(typed, Qt::MatchFixedString);
-    if (match >= 0 && match != dcComune->currentIndex()) {
-        dcComune->setCurrentIndex(match);
-        adcIstituti.setDataChanged(dcComune, true);
-        dcComune_Change();
-    } else if (match < 0) {
-        const QSignalBlocker block(dcComune);
-        dcComune->setEditText(dcComune->currentIndex() >= 0
-                                  ? dcComune->itemText(dcComune->currentIndex())
-                                  : QString());
+    // Only a name other than the chosen municipality's is looked up, and its first row
+    // taken. A name that is no municipality of the list goes back to the one chosen.
+    if (!tieniComune()) {
+        const int current = dcComune->currentIndex();
+        const int match = dcComune->findText(dcComune->currentText(), Qt::MatchFixedString);
+        if (match >= 0) {
+            dcComune->setCurrentIndex(match);
+            adcIstituti.setDataChanged(dcComune, true);
+            dcComune_Change();
+        } else {
+            const QSignalBlocker block(dcComune);
+            dcComune->setEditText(current >= 0 ? dcComune->itemText(current) : QString());
+        }
     }
     if (dcComune->currentIndex() < 0)
         return;

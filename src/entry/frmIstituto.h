@@ -75,6 +75,8 @@ private:
     void creaControlli();
     void caricaComuni();
     void MostraIstituto();
+    // True when the municipality chosen in dcComune is the one its box names.
+    bool tieniComune();
     qint16 ChiediSalvataggio();
     // Stores the institute shown; false when it was refused (reported, the edit stays).
     bool salva();

@@ -472,10 +472,11 @@ void frmQ40::cbModUSL_Click()
 {
     FormPronto = false;
     registroIstituti()->exec();
-    // The registry may have added or changed institutes: read them again, and show
-    // the health unit of the one chosen, written "region-unit" by the registry.
+    // The registry may have added or changed institutes, also when it chose none:
+    // read them again, so that a code stored there is found at once. Then show the
+    // health unit of the one chosen, written "region-unit" by the registry.
+    steps::showAndGoOn([&] { apriIstituti(); });
     if (!txtCodIstituto->text().isEmpty()) {
-        steps::showAndGoOn([&] { apriIstituti(); });
         const QString usl = lbUsl->text();
         const qsizetype trattino = usl.indexOf(QLatin1Char('-'));
         if (trattino >= 0 && recIstituti && recIstituti->State()) {

@@ -4,12 +4,15 @@
 #include "ProvaScheda.h"
 #include "frmIstituto.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -350,6 +353,173 @@ private slots:
             QStringLiteral("UPDATE Istituti SET CAP = '' WHERE \"Codice istituto\" = '01000401'"));
         db::Connection(cod).exec(
             QStringLiteral("DELETE FROM Istituti WHERE \"Codice istituto\" = '12009901'"));
+    }
+
+    // Names that stand twice (Aggius is 090001, province 090, and 104001, province
+    // 104): the municipality stored is the one chosen, or the one stored when the
+    // combo was left alone; entering and leaving it is no edit.
+    void sameNameMunicipalities_data()
+    {
+        QTest::addColumn<QString>("azione");
+        QTest::addColumn<bool>("modifica"); // the registry leaves browsing, and stores
+        QTest::addColumn<QString>("comune");
+        QTest::newRow("another box edited") << "indirizzo" << true << "104001";
+        QTest::newRow("combo entered and left") << "entra" << false << "104001";
+        QTest::newRow("Enter in the combo") << "invio" << false << "104001";
+        QTest::newRow("its name typed again in capitals") << "maiuscole" << true << "104001";
+        QTest::newRow("new: the second Aggius of the list") << "seconda" << true << "104001";
+        QTest::newRow("new: the name typed") << "scritto" << true << "090001";
+    }
+    void sameNameMunicipalities()
+    {
+        QFETCH(QString, azione);
+        QFETCH(bool, modifica);
+        QFETCH(QString, comune);
+        execSql(cod, QStringLiteral("INSERT INTO Istituti VALUES ('99000010', 'OSPEDALE', '200', "
+                                    "'104', '201', '104001', '104', 'Aggius', 'Via Roma', '07020', "
+                                    "'OT')"));
+        const auto via = qScopeGuard([this] {
+            db::Connection(cod).exec(QStringLiteral(
+                "DELETE FROM Istituti WHERE \"Codice istituto\" IN ('99000010', '99000011')"));
+        });
+        frmQ40 *f = apri(Timer::Acceso);
+        QVERIFY(f);
+        f->txtCodIstituto->setText(QStringLiteral("99000010"));
+        auto r = registro(f);
+        QCOMPARE(r->dcComune->currentData().toString(), QStringLiteral("104001"));
+        const bool nuovo = azione == QLatin1String("seconda") || azione == QLatin1String("scritto");
+        if (nuovo) {
+            r->cbNuovo->click();
+            r->TimerIstituti_Timer();
+            QTest::keyClicks(r->txtCodIstituto, "99000011");
+        }
+        const auto lascia = [&] {
+            // a list still open is closed first, as a click elsewhere closes it
+            if (QWidget *p = r->dcComune->completer()->popup(); p->isVisible())
+                p->hide();
+            QApplication::setActiveWindow(r.get());
+            QCOMPARE(r->focusWidget(), r->dcComune);
+            r->txtIndirizzo->setFocus(Qt::TabFocusReason);
+        };
+        // the registry is the active window, so that the combo hears the focus leave it
+        QApplication::setActiveWindow(r.get());
+        if (azione == QLatin1String("indirizzo")) {
+            r->txtIndirizzo->setFocus(Qt::MouseFocusReason);
+            r->txtIndirizzo->end(false);
+            QTest::keyClicks(r->txtIndirizzo, "/A");
+        } else {
+            r->dcComune->setFocus(Qt::TabFocusReason);
+            QCOMPARE(QApplication::focusWidget(), r->dcComune);
+        }
+        if (azione == QLatin1String("invio")) {
+            QTest::keyClick(r->dcComune, Qt::Key_Return);
+        } else if (azione == QLatin1String("maiuscole")) {
+            r->dcComune->lineEdit()->selectAll();
+            QTest::keyClicks(r->dcComune, "AGGIUS");
+            QTest::keyClick(r->dcComune, Qt::Key_Return);
+        } else if (azione == QLatin1String("seconda")) {
+            // the list opened and its row clicked, as the operator chooses
+            const int row = r->dcComune->findData(QStringLiteral("104001"));
+            QCOMPARE(r->dcComune->itemText(row - 1), QStringLiteral("Aggius"));
+            r->dcComune->showPopup();
+            QAbstractItemView *v = r->dcComune->view();
+            const QModelIndex i = v->model()->index(row, 0);
+            v->scrollTo(i);
+            QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(i).center());
+            QCOMPARE(r->dcComune->currentIndex(), row);
+        } else if (azione == QLatin1String("scritto")) {
+            QTest::keyClicks(r->dcComune, "Aggius");
+        }
+        if (azione != QLatin1String("indirizzo"))
+            lascia(); // (the store itself validates the combo)
+        QCOMPARE(r->dcComune->currentData().toString(), comune);
+        QCOMPARE(r->dcComune->currentText(), QStringLiteral("Aggius"));
+        QCOMPARE(r->txtCodProvincia->text(), comune.left(3));
+        r->TimerIstituti_Timer();
+        if (modifica) {
+            editing(*r, nuovo ? "SALVA" : "MODIFICA");
+            r->cbNuovo->click();
+            r->TimerIstituti_Timer();
+        }
+        browse(*r);
+        QVERIFY(!r->adcIstituti.anyChanged());
+        const QVariantMap i =
+            istituto(cod, nuovo ? QStringLiteral("99000011") : QStringLiteral("99000010"));
+        QCOMPARE(i.value("Codice comune").toString(), comune);
+        QCOMPARE(i.value("Codice provincia").toString(), comune.left(3));
+        QCOMPARE(i.value("CodPrvCom").toString(), comune.left(3));
+        QCOMPARE(i.value("Denominazione comune").toString(), QStringLiteral("Aggius"));
+        if (!nuovo) {
+            const bool scritto = azione == QLatin1String("indirizzo");
+            QCOMPARE(i.value("Indirizzo istituto").toString(),
+                     scritto ? QStringLiteral("Via Roma/A") : QStringLiteral("Via Roma"));
+        }
+    }
+
+    // An institute added in the registry is found by the record form as soon as the
+    // registry closes, whichever road opened it and whatever the form's box held.
+    void addedInstituteFoundAtOnce_data()
+    {
+        QTest::addColumn<QString>("strada");
+        QTest::newRow("the ... button") << "pulsante";
+        QTest::newRow("leaving an unknown code, Yes") << "uscita";
+        QTest::newRow("Enter on an unknown code, Yes") << "invio";
+    }
+    void addedInstituteFoundAtOnce()
+    {
+        QFETCH(QString, strada);
+        const auto via = qScopeGuard([this] {
+            db::Connection(cod).exec(
+                QStringLiteral("DELETE FROM Istituti WHERE \"Codice istituto\" = '99000002'"));
+        });
+        frmQ40 *f = apri(Timer::Acceso);
+        QVERIFY(f);
+        f->cbNuovo->click(); // a new record: the institute box empty
+        QCOMPARE(f->txtCodIstituto->text(), QString());
+        auto &d = ui::ScriptedDialogs::install();
+        bool aperto = false;
+        QTimer attesa; // the registry is worked as soon as it shows
+        connect(&attesa, &QTimer::timeout, this, [&] {
+            auto *r = qobject_cast<frmIstituto *>(QApplication::activeModalWidget());
+            if (!r || aperto)
+                return;
+            aperto = true;
+            r->cbNuovo->click();
+            r->TimerIstituti_Timer();
+            QTest::keyClicks(r->txtCodIstituto, "99000002");
+            QTest::keyClicks(r->txtDenominazione, "CLINICA AGGIUNTA");
+            r->cbNuovo->click(); // SALVA
+            r->TimerIstituti_Timer();
+            r->cbEsci->click();
+        });
+        attesa.start(20);
+        if (strada == QLatin1String("pulsante")) {
+            f->cbModUSL->click();
+        } else {
+            d.answer(ui::Answer::Yes);
+            f->txtCodIstituto->setText(QStringLiteral("12345678"));
+            f->txtCodIstituto->setFocus(Qt::OtherFocusReason);
+            if (strada == QLatin1String("uscita"))
+                PerProve::campoLasciato(*f, QStringLiteral("txtCodIstituto"));
+            else
+                PerProve::CheckCampoInvio(*f, QStringLiteral("txtCodIstituto"));
+        }
+        QVERIFY(aperto);
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(istituto(cod, QStringLiteral("99000002")).value("Denominazione").toString(),
+                 QStringLiteral("CLINICA AGGIUNTA"));
+        QCOMPARE(f->txtCodIstituto->text(), QString());
+
+        const int domande = d.shown.size();
+        f->txtCodIstituto->setText(QStringLiteral("99000002"));
+        f->txtCodIstituto->setFocus(Qt::OtherFocusReason);
+        PerProve::CheckCampoInvio(*f, QStringLiteral("txtCodIstituto"));
+        QCOMPARE(d.shown.size(), domande); // no "Istituto non trovato"
+        QCOMPARE(f->lbIstituto->text(), QStringLiteral(" CLINICA AGGIUNTA"));
+        QCOMPARE(f->txtCodIstituto->palette().color(QPalette::Base),
+                 QApplication::palette(f->txtCodIstituto).color(QPalette::Base));
+        QVERIFY(PerProve::CampoValido(*f, QStringLiteral("txtCodIstituto")));
+        QCOMPARE(d.pending(), 0);
     }
 
     // A store the database refuses is reported; the reference database stays as it
