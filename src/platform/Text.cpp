@@ -226,6 +226,11 @@ void checkWritable(const QString &path)
             QStringLiteral("Il file %1 non si può scrivere: con quel nome c'è una cartella.").arg(path));
     // The mode too (isReadOnly): the administrator may write anything, and would
     // otherwise replace what the operator protected.
+    if (S_ISREG(st.st_mode) && files::isUnreadable(path))
+        throw RuntimeError(QStringLiteral("Il file %1 non si può leggere né scrivere (accesso negato): non "
+                                          "viene sostituito né cancellato. Per scriverlo, consentirne la "
+                                          "lettura e la scrittura.")
+                               .arg(path));
     if (S_ISREG(st.st_mode) && files::isReadOnly(path))
         throw RuntimeError(QStringLiteral("Il file %1 è in sola lettura: non viene sostituito né "
                                           "cancellato. Per scriverlo, togliere la sola lettura.")

@@ -283,6 +283,16 @@ private slots:
         }
         QCOMPARE(bytesOf(path), QByteArray("kept\r\n"));
         QVERIFY(!errorOf([&] { text::checkWritable(path); }).isEmpty());
+        // One nobody may even read is not called read-only.
+        QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
+        for (auto mode : {text::Writer::Replace, text::Writer::Append}) {
+            const QString why = errorOf([&] { text::Writer w(path, mode); });
+            QVERIFY2(why.contains(QStringLiteral("non si può leggere né scrivere")) &&
+                         !why.contains(QStringLiteral("sola lettura")) && why.contains(path),
+                     qPrintable(why));
+        }
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+        QCOMPARE(bytesOf(path), QByteArray("kept\r\n"));
 
         const QString why = errorOf([&] { text::Writer w(dir.path(), text::Writer::Replace); });
         QVERIFY2(why.contains(QStringLiteral("cartella")) && why.contains(dir.path()), qPrintable(why));
