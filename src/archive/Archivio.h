@@ -19,10 +19,11 @@ void ensureDatiFolder();                    // creates "Dati" when missing; thro
 
 // The longest name of an archive, counted in bytes of its file name: the file
 // system's limit for one name (255) less the longest ending that the program
-// gives a file beside an archive, the journal of an import's working copy
-// ("<name>.Q40-imp-journal"; the others are shorter: "<name>.Q40-journal",
-// "<name>.tmp-journal", ".somma-<name>-journal", "<name>.log-imp").
-inline constexpr int kNomeMax = 255 - 16;
+// gives a file named after an archive. That is the working file of an export or
+// a questionnaire of one institute's records, "<name>_Ist_<8 digits>_-1.txt.in-scrittura"
+// (33 bytes); the files beside the archive end in less: "<name>.Q40-imp-journal",
+// "<name>.Q40-journal", "<name>.tmp-journal", ".somma-<name>-journal", "<name>.log-imp".
+inline constexpr int kNomeMax = 255 - 33;
 
 // Why `nome` cannot name an archive of "Dati", in words for the operator; ""
 // when it can. Every way of making an archive or opening one asks it: a name

@@ -34,7 +34,7 @@ xdotool windowmove "$S" 0 0; sleep 0.5
 clic "Somma Archivi" 60 46 0.3 1; xdotool click --repeat 2 1; sleep 0.8
 clic "Somma Archivi" 60 46 0.3 1; xdotool click --repeat 2 1; sleep 0.8
 shot somma_scelti
-lungo=$(printf 'b%.0s' {1..239})
+lungo=$(printf 'b%.0s' {1..222})
 for nome in "x-journal" "${lungo}b" "$lungo"; do
     clic "Somma Archivi" 300 259 0.3
     xdotool key ctrl+a; tasti "$nome"; sleep 0.3

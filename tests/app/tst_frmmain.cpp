@@ -10,6 +10,8 @@
 #include "Text.h"
 #include "Wiring.h"
 #include "frmMain.h"
+#include "ErrorOf.h"
+#include "Lista.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -296,8 +298,9 @@ private slots:
         QTest::newRow(".Nascosto") << QStringList{".Nascosto"} << dot.arg(".Nascosto");
         QTest::newRow("..") << QStringList{".."} << dot.arg("..");
         // One limit with the merge, from the longest name made beside an archive.
-        const QString lungo = QStringLiteral("Nome troppo lungo: il nome di un archivio può avere al più 239 "
+        const QString lungo = QStringLiteral("Nome troppo lungo: il nome di un archivio può avere al più 222 "
                                              "caratteri (una lettera accentata ne conta due), questo ne ha %1.");
+        QTest::newRow("223 letters") << QStringList{QString(223, QLatin1Char('a'))} << lungo.arg(223);
         QTest::newRow("240 letters") << QStringList{QString(240, QLatin1Char('a'))} << lungo.arg(240);
         QTest::newRow("251 letters") << QStringList{QString(251, QLatin1Char('a'))} << lungo.arg(251);
         QTest::newRow("120 accented letters") << QStringList{QString(120, QChar(0xE0))} << lungo.arg(240);
@@ -362,6 +365,18 @@ private slots:
         QCOMPARE(NumRecord, 1);
         QCOMPARE(archivio::archiviInDati(), QStringList{nome + QStringLiteral(".Q40")});
         QVERIFY(!d.unexpected);
+        // The outputs named after it fit too, the longest of them, one institute's
+        // records of both states, with its working file.
+        const QString ist = lista::suffissoUscita(QString(), QString(), QStringLiteral("99999999"), -1);
+        for (const QString &out : {lista::fileOmbur(nome, ist), lista::fileWek(nome, ist), lista::fileWek(nome, QString())}) {
+            const QString why = errorOf([&] {
+                text::Writer w(out, text::Writer::Replace);
+                w.writeLine(QStringLiteral("x"));
+                w.commit();
+            });
+            QVERIFY2(why.isEmpty(), qPrintable(why));
+            QVERIFY(QFile::exists(out));
+        }
     }
 
     void failureAfterCopyLeavesNoHalfArchive()

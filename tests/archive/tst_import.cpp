@@ -614,7 +614,7 @@ private slots:
         QTest::newRow("hidden") << ".Nascosto.csv" << "non può cominciare con un punto";
         QTest::newRow("240 letters") << QString(240, QLatin1Char('d')) + QStringLiteral(".csv")
                                      << "Nome troppo lungo";
-        QTest::newRow("239 letters") << QString(239, QLatin1Char('d')) + QStringLiteral(".csv") << QString();
+        QTest::newRow("222 letters") << QString(222, QLatin1Char('d')) + QStringLiteral(".csv") << QString();
     }
     void archiveName()
     {

@@ -389,13 +389,13 @@ void tst_Somma::nomiRisultato_data()
 {
     QTest::addColumn<QString>("nome");
     QTest::addColumn<QString>("dice");
-    const QString lungo = QStringLiteral("Nome troppo lungo: il nome di un archivio può avere al più 239 caratteri");
+    const QString lungo = QStringLiteral("Nome troppo lungo: il nome di un archivio può avere al più 222 caratteri");
     QTest::newRow("-journal") << "x-journal" << "non può finire con \"-journal\"";
     QTest::newRow("-WAL") << "x-WAL" << "non può finire con \"-wal\"";
     QTest::newRow("-shm") << "Somma-shm" << "non può finire con \"-shm\"";
     QTest::newRow("240 letters") << QString(240, QLatin1Char('s')) << lungo;
     QTest::newRow("120 accented letters") << QString(120, QChar(0xE8)) << lungo;
-    QTest::newRow("239 letters") << QString(239, QLatin1Char('s')) << QString();
+    QTest::newRow("222 letters") << QString(222, QLatin1Char('s')) << QString();
 }
 
 void tst_Somma::nomiRisultato()
