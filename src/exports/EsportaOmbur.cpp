@@ -102,23 +102,6 @@ bool codiceLuogo(const Voce &v)
            v.Nome.compare(QLatin1String("CodPrvRes"), Qt::CaseInsensitive) == 0;
 }
 
-bool seiCifre(const QString &t)
-{
-    if (t.size() != 6)
-        return false;
-    for (QChar c : t)
-        if (c < u'0' || c > u'9')
-            return false;
-    return true;
-}
-
-// A present place code that the digit format would turn into another code.
-bool luogoParziale(const Voce &v, const QVariant &valore)
-{
-    return v.Tipo == QLatin1String("N") && codiceLuogo(v) && !mancante(valore) &&
-           !seiCifre(valore.toString());
-}
-
 QString ripeti(QChar c, int n) { return n > 0 ? QString(n, c) : QString(); }
 
 QString formatoTesto(const Voce &v, const QString &s)
@@ -150,6 +133,17 @@ bool cifre(QByteArrayView b)
         if (c < '0' || c > '9')
             return false;
     return true;
+}
+
+// A present place code in a digit entry that the digit format would turn into
+// another code ("058   " into 000058): it gets the missing fill instead.
+bool luogoParziale(const Voce &v, QByteArrayView val, bool manca)
+{
+    return v.Tipo == QLatin1String("N") && !manca && codiceLuogo(v) && !(val.size() == 6 && cifre(val));
+}
+bool luogoParziale(const Voce &v, const QVariant &valore)
+{
+    return luogoParziale(v, valore.toString().toLatin1(), mancante(valore));
 }
 
 // Characters that would break a line or the file's reading: C0, DEL and C1.
@@ -225,8 +219,11 @@ int accodaLento(QByteArray &out, const Voce &v, const QVariant &valore, qint32 &
     const int w = qMax<int>(0, v.Larghezza);
     int tipi = 0;
     double d = 0;
+    const bool parziale = luogoParziale(v, valore);
+    if (parziale)
+        tipi |= bitOf(Difformita::LuogoParziale);
     const bool cifre = v.Tipo == QLatin1String("P") ||
-                       (v.Tipo == QLatin1String("N") && !mancante(valore) && numero(valore, &d));
+                       (v.Tipo == QLatin1String("N") && !parziale && !mancante(valore) && numero(valore, &d));
     QString t;
     const double r = std::nearbyint(d);
     if (v.Tipo == QLatin1String("N") && cifre && (!std::isfinite(r) || std::fabs(r) >= 9.2e18)) {
@@ -257,11 +254,8 @@ int accodaVoce(QByteArray &out, const Voce &v, QByteArrayView val, bool nullo, q
 {
     const int w = qMax<int>(0, v.Larghezza);
     const bool manca = nullo || val.isEmpty();
-    if (v.Tipo == QLatin1String("N") && !manca && codiceLuogo(v) && !(val.size() == 6 && cifre(val))) {
-        out.append(w, '8'); // the fill of a missing place code
-        return bitOf(Difformita::LuogoParziale);
-    }
-    if (v.Tipo == QLatin1String("N") && !manca && cifre(val)) {
+    // A place code that is not six digits takes the way of any other odd value.
+    if (v.Tipo == QLatin1String("N") && !manca && cifre(val) && !luogoParziale(v, val, manca)) {
         // The common case, written without a detour through numbers.
         qsizetype zeri = 0;
         while (zeri < val.size() - 1 && val[zeri] == '0')
@@ -422,9 +416,7 @@ QString testoVoce(const Voce &v, const QVariant &valore, qint32 &contatore)
             return formatoCifre(v, valore);
         if (v.Nome.compare(QLatin1String("DurataDeg"), Qt::CaseInsensitive) == 0)
             return ripeti(u' ', w);
-        if (v.Nome.compare(QLatin1String("CodPrvNasc"), Qt::CaseInsensitive) == 0 ||
-            v.Nome.compare(QLatin1String("CodPrvRes"), Qt::CaseInsensitive) == 0 ||
-            v.Nome.compare(QLatin1String("CodCittadinanza"), Qt::CaseInsensitive) == 0)
+        if (codiceLuogo(v) || v.Nome.compare(QLatin1String("CodCittadinanza"), Qt::CaseInsensitive) == 0)
             return ripeti(u'8', w);
         return ripeti(u'9', w);
     }
