@@ -202,23 +202,24 @@ bool RemoveIfExists(const QString &path)
     return false;
 }
 
-bool isReadOnly(const QString &path)
+namespace {
+
+// True when the file may not be used in `how` (R_OK, W_OK): the system refuses it
+// to this user, or none of the permission bits `bits` is set. Nothing there, false.
+bool refused(const QString &path, int how, mode_t bits)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat st;
     if (::stat(name.constData(), &st) != 0)
         return false; // nothing there to protect
-    return ::access(name.constData(), W_OK) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    return ::access(name.constData(), how) != 0 || (st.st_mode & bits) == 0;
 }
 
-bool isUnreadable(const QString &path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    struct stat st;
-    if (::stat(name.constData(), &st) != 0)
-        return false;
-    return ::access(name.constData(), R_OK) != 0 || (st.st_mode & (S_IRUSR | S_IRGRP | S_IROTH)) == 0;
-}
+} // namespace
+
+bool isReadOnly(const QString &path) { return refused(path, W_OK, S_IWUSR | S_IWGRP | S_IWOTH); }
+
+bool isUnreadable(const QString &path) { return refused(path, R_OK, S_IRUSR | S_IRGRP | S_IROTH); }
 
 QString describeText(const QString &systemText)
 {

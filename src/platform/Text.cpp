@@ -224,8 +224,9 @@ void checkWritable(const QString &path)
     if (S_ISDIR(st.st_mode))
         throw RuntimeError(
             QStringLiteral("Il file %1 non si può scrivere: con quel nome c'è una cartella.").arg(path));
-    // The mode too (isReadOnly): the administrator may write anything, and would
-    // otherwise replace what the operator protected.
+    // The mode too (isUnreadable, isReadOnly): the administrator may write
+    // anything, and would otherwise replace what the operator protected. One
+    // nobody may even read is not called read-only.
     if (S_ISREG(st.st_mode) && files::isUnreadable(path))
         throw RuntimeError(QStringLiteral("Il file %1 non si può leggere né scrivere (accesso negato): non "
                                           "viene sostituito né cancellato. Per scriverlo, consentirne la "
