@@ -286,6 +286,7 @@ private:
     void annullaModifiche();
     bool memorizza(); // SalvaCampi; false, with the operator told why, when the row is not stored
     void rilevaModifica();
+    void segnaModifica(); // an operator's change of the record shown: MODIFICA, unless it is a new one
     void statoPulsanti();
     void navigazionePerPosizione();
     void selezionaTutto();

@@ -350,10 +350,7 @@ bool frmQ40::Form_KeyPress(QWidget *ctl, int &KeyAscii)
             if (auto *t = qobject_cast<QLineEdit *>(ctl))
                 t->clear();
             opClear(QStringLiteral("op") + c.Nome, 0, false);
-            if (TipoEdit != 1) {
-                TipoEdit = 2;
-                ControllaCB = true;
-            }
+            segnaModifica();
             return true;
         }
         KeyAscii = 8;
@@ -407,10 +404,7 @@ bool frmQ40::Form_KeyPress(QWidget *ctl, int &KeyAscii)
     default:
         break;
     }
-    if (TipoEdit != 1) {
-        TipoEdit = 2;
-        ControllaCB = true;
-    }
+    segnaModifica();
     return false;
 }
 
@@ -537,10 +531,7 @@ void frmQ40::opzione_Click(const QString &Gruppo, int Index)
         else
             senzaLavoro();
     }
-    if (TipoEdit != 1) {
-        TipoEdit = 2;
-        ControllaCB = true;
-    }
+    segnaModifica();
     if (Gruppo == QLatin1String("opTipoInt")) {
         altroTipoInt(Index == 5);
         if (Index == 5)

@@ -271,10 +271,8 @@ void frmQ40::adcmbCittadinanza_Change()
     const bool cambiata = codice != txtCodCittadinanza->text();
     txtCodCittadinanza->setText(codice);
     sfondoFinestra(txtCodCittadinanza);
-    if (cambiata && TipoEdit != 1) {
-        TipoEdit = 2;
-        ControllaCB = true;
-    }
+    if (cambiata)
+        segnaModifica();
 }
 
 // ---------------------------------------------------------------- place buttons

@@ -80,6 +80,11 @@ void frmQ40::rilevaModifica()
                 opClear(nome, 0, false);
         }
     }
+    segnaModifica();
+}
+
+void frmQ40::segnaModifica()
+{
     if (TipoEdit != 1) {
         TipoEdit = 2;
         ControllaCB = true;
