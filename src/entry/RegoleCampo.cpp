@@ -36,6 +36,8 @@ bool numero(const QString &valore)
     return !valore.isEmpty();
 }
 
+bool luogoIntero(const QString &codice) { return codice.size() == 6 && numero(codice); }
+
 bool obbligatorio(const Campo &c)
 {
     return c.DatoMancante == QLatin1String("-1");

@@ -23,6 +23,10 @@ enum class Esito {
 // True when `valore` is a number as the boxes take it: one or more digits, nothing else.
 bool numero(const QString &valore);
 
+// True when `codice` is a whole place code of birth or residence: six digits, three
+// of province and three of municipality. One with a blank half is none.
+bool luogoIntero(const QString &codice);
+
 // Judges the (non-empty) text `valore` by its numeric value. The first rule that
 // applies decides: range, missing-data code, the 90-day cap (length of stay
 // only), then mandatory refusal or the offer of the missing code. A text that is

@@ -299,7 +299,7 @@ bool frmQ40::luogoValido(const Legame &l)
     // made earlier on this side (of another record, or of half a code) says nothing
     // of it, and a code with an empty half is missing.
     const QString codice = luogoDaSalvare(l).toString();
-    if (codice.size() != 6 || !regole_campo::numero(codice))
+    if (!regole_campo::luogoIntero(codice))
         return false;
     AdoData &adc = l.nascita ? adcProvNasc : adcProvRes;
     bool trovato = false;

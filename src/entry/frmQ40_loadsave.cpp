@@ -202,7 +202,7 @@ void frmQ40::mostraLuogo(bool nascita, const QString &code)
     bool found = false;
     QString comune;
     try {
-        if (code.size() == 6 && regole_campo::numero(code)) {
+        if (regole_campo::luogoIntero(code)) {
             adc.rs().setFilter(Recordset::Criteria{{QStringLiteral("CodComune"), code}});
             found = adc.rs().RecordCount() > 0;
             if (found)

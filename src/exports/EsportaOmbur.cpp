@@ -4,6 +4,7 @@
 #include "Error.h"
 #include "Statement.h"
 #include "Files.h"
+#include "RegoleCampo.h"
 #include "Text.h"
 #include "Vb.h"
 
@@ -135,15 +136,13 @@ bool cifre(QByteArrayView b)
     return true;
 }
 
-// A present place code in a digit entry that the digit format would turn into
-// another code ("058   " into 000058): it gets the missing fill instead.
-bool luogoParziale(const Voce &v, QByteArrayView val, bool manca)
-{
-    return v.Tipo == QLatin1String("N") && !manca && codiceLuogo(v) && !(val.size() == 6 && cifre(val));
-}
+// A present place code in a digit entry that is not a whole one (six digits), which
+// the digit format would turn into another code ("058   " into 000058): it gets
+// the missing fill instead.
 bool luogoParziale(const Voce &v, const QVariant &valore)
 {
-    return luogoParziale(v, valore.toString().toLatin1(), mancante(valore));
+    return v.Tipo == QLatin1String("N") && codiceLuogo(v) && !mancante(valore) &&
+           !regole_campo::luogoIntero(valore.toString());
 }
 
 // Characters that would break a line or the file's reading: C0, DEL and C1.
@@ -254,8 +253,9 @@ int accodaVoce(QByteArray &out, const Voce &v, QByteArrayView val, bool nullo, q
 {
     const int w = qMax<int>(0, v.Larghezza);
     const bool manca = nullo || val.isEmpty();
-    // A place code that is not six digits takes the way of any other odd value.
-    if (v.Tipo == QLatin1String("N") && !manca && cifre(val) && !luogoParziale(v, val, manca)) {
+    // Digits already: a place code that is not six of them takes the way of any
+    // other odd value (luogoParziale).
+    if (v.Tipo == QLatin1String("N") && !manca && cifre(val) && (val.size() == 6 || !codiceLuogo(v))) {
         // The common case, written without a detour through numbers.
         qsizetype zeri = 0;
         while (zeri < val.size() - 1 && val[zeri] == '0')
